@@ -1,0 +1,96 @@
+#pragma once
+// A sound emitter on an entity: one main clip (Play/Stop/Pause/UnPause, looping, seekable) plus
+// any number of overlapping one-shots. Playback advances with unscaled time in every backend, so
+// a clip ends on schedule headless too and isPlaying/time read the same with or without a device.
+//
+// Pitch is the playback rate; a negative pitch plays the clip backward from where it is. Play()
+// on a paused source resumes it where it was (with the current pitch); on a stopped or playing
+// source it starts the clip afresh (from the end when the pitch is negative).
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/core/Component.h"
+
+namespace gw {
+
+enum class AudioRolloffMode { Logarithmic, Linear };
+template <>
+struct EnumNames<AudioRolloffMode> {
+  static constexpr std::array<const char*, 2> names{"Logarithmic", "Linear"};
+};
+
+// One sound in flight: the main clip of a source or one of its one-shots. The device backend maps
+// voices onto real device sources; a voice without one is virtual and keeps its position anyway.
+struct AudioVoice {
+  std::shared_ptr<AudioClip> clip;
+  double position = 0;     // seconds into the clip
+  float volumeScale = 1;   // one-shots' scale; 1 for the main clip
+  bool active = false;
+  int real = -1;           // device voice slot, -1 when virtual
+  uint32_t cue = 0;        // bumped on every start or seek; the device re-cues when it changes
+};
+
+class AudioSource final : public Component {
+  GW_COMPONENT(AudioSource, Component)
+
+  std::shared_ptr<AudioClip> clip;
+  float volume = 1.0f;        // 0..1
+  float pitch = 1.0f;         // playback rate; negative plays backward
+  bool mute = false;
+  bool loop = false;
+  bool playOnAwake = true;    // plays `clip` each time the source is enabled
+  float spatialBlend = 0.0f;  // 0: 2D (no panning, no distance), 1: fully 3D
+  AudioRolloffMode rolloffMode = AudioRolloffMode::Logarithmic;
+  float minDistance = 1.0f;   // full volume up to here
+  float maxDistance = 500.0f; // logarithmic stops falling here; linear reaches silence here
+  int priority = 128;         // 0 most important .. 256 least, when device voices run short
+
+  void Play();
+  // Plays `oneShotClip` once over whatever the source plays, scaled by volumeScale; the source's
+  // own clip is left alone. Paused, stopped and muted along with the source.
+  void PlayOneShot(const std::shared_ptr<AudioClip>& oneShotClip, float volumeScale = 1.0f);
+  void Stop();   // the main clip and every one-shot
+  void Pause();  // keeps the position of everything playing
+  void UnPause();
+
+  // True while the main clip or a one-shot plays; false when paused or stopped.
+  bool isPlaying() const { return state_ == State::Playing; }
+  bool isPaused() const { return state_ == State::Paused; }
+  // Position of the main clip in seconds (0 when stopped).
+  float time() const { return main_.active ? static_cast<float>(main_.position) : 0.0f; }
+  void SetTime(float seconds);
+
+  // Gain from volume, mute and, weighted by spatialBlend, the distance roll-off at `distance`.
+  float GainAt(float distance, float volumeScale = 1.0f) const;
+  // Distance attenuation alone (1 inside minDistance).
+  float Rolloff(float distance) const;
+
+  static void Reflect(TypeBuilder<AudioSource>& t);
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+  // ---- used by the audio system ----
+  enum class State : uint8_t { Stopped, Playing, Paused };
+  State state() const { return state_; }
+  AudioVoice& mainVoice() { return main_; }
+  std::vector<AudioVoice>& oneShots() { return oneShots_; }
+  // Moves every active voice on by `seconds` of unscaled time at the current pitch; voices that
+  // reach the end stop (the main clip wraps when looping). Does nothing unless playing.
+  void Advance(double seconds);
+
+ private:
+  void EnsureRegistered();
+  void RefreshState();
+
+  State state_ = State::Stopped;
+  AudioVoice main_;
+  std::vector<AudioVoice> oneShots_;
+  bool registered_ = false;
+};
+
+}  // namespace gw

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace gw {
+// Registers AudioSource and AudioListener with the type registry and the AudioClip loader
+// (clips by name from <build assets>/audio/<name>.wav).
+void RegisterPlatformAudioTypes();
+}  // namespace gw
