@@ -1,0 +1,37 @@
+#pragma once
+// A pressable widget. A press and a release over the same Button raise onClick (scene calls
+// first, then listeners added in code). The renderer tints the entity's graphic with
+// currentTint().
+#include "platform/core/Component.h"
+#include "platform/core/Event.h"
+#include "platform/core/Math.h"
+
+namespace gw {
+
+class Button final : public Component {
+  GW_COMPONENT(Button, Component)
+
+  bool interactable = true;
+  Event onClick;
+  Color normalColor{1, 1, 1, 1};
+  Color pressedColor{0.78f, 0.78f, 0.78f, 1};
+  Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+
+  // True while at least one pointer holds it down (and it is interactable).
+  bool isPressed() const { return pressCount_ > 0; }
+  Color currentTint() const;
+  // Raises onClick if the button is interactable, enabled and active. The event system calls it
+  // on release; tests and bindings may too.
+  void Press();
+
+  void OnPointerDown(const PointerEventData&) override;
+  void OnPointerUp(const PointerEventData&) override;
+  void OnDisable() override;
+
+  static void Reflect(TypeBuilder<Button>& t);
+
+ private:
+  int pressCount_ = 0;
+};
+
+}  // namespace gw
