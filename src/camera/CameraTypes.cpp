@@ -1,0 +1,4 @@
+// Registers this folder's component types with the engine's type registry.
+namespace gw {
+void RegisterCameraTypes() {}
+}  // namespace gw

@@ -1,0 +1,5 @@
+#pragma once
+namespace gw {
+// Makes every game component known to the type registry by name (scene data needs it).
+void RegisterGameTypes();
+}  // namespace gw

@@ -1,0 +1,267 @@
+#include "platform/core/Engine.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/data/Assets.h"
+#include "platform/data/SceneLoader.h"
+
+#ifndef GW_SOURCE_ASSETS_DIR
+#define GW_SOURCE_ASSETS_DIR "assets"
+#endif
+#ifndef GW_BUILD_ASSETS_DIR
+#define GW_BUILD_ASSETS_DIR "assets"
+#endif
+
+namespace gw {
+
+namespace {
+// The engine of this thread; the static facades (Time, Random, SceneManager...) reach it here.
+thread_local Engine* tCurrent = nullptr;
+
+// Default store: in memory, for tests and for runs that ask for no file.
+class MemoryStore final : public KeyValueStore {
+ public:
+  int GetInt(const std::string& k, int d) override {
+    auto it = ints_.find(k);
+    return it == ints_.end() ? d : it->second;
+  }
+  void SetInt(const std::string& k, int v) override {
+    strings_.erase(k);
+    ints_[k] = v;
+  }
+  std::string GetString(const std::string& k, const std::string& d) override {
+    auto it = strings_.find(k);
+    return it == strings_.end() ? d : it->second;
+  }
+  void SetString(const std::string& k, const std::string& v) override {
+    ints_.erase(k);
+    strings_[k] = v;
+  }
+  bool HasKey(const std::string& k) override { return ints_.count(k) || strings_.count(k); }
+  void DeleteKey(const std::string& k) override {
+    ints_.erase(k);
+    strings_.erase(k);
+  }
+  void DeleteAll() override {
+    ints_.clear();
+    strings_.clear();
+  }
+
+ private:
+  std::map<std::string, int> ints_;
+  std::map<std::string, std::string> strings_;
+};
+
+std::string DirFromEnv(const char* var, const std::string& given, const char* fallback) {
+  if (!given.empty()) return given;
+  if (const char* v = std::getenv(var); v && *v) return v;
+  return fallback;
+}
+}  // namespace
+
+Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(options_.seed) {
+  previous_ = tCurrent;
+  tCurrent = this;
+  TypeRegistry::ResetStatics();
+  store_ = std::make_unique<MemoryStore>();
+  assets_ = std::make_unique<Assets>(*this, DirFromEnv("GW_ASSETS", options_.assetsDir, GW_SOURCE_ASSETS_DIR),
+                                     DirFromEnv("GW_BUILD_ASSETS", options_.buildAssetsDir, GW_BUILD_ASSETS_DIR));
+  scene_ = std::make_unique<Scene>(*this);
+}
+
+Engine::~Engine() {
+  tCurrent = this;
+  // The scene goes first: its components may still talk to systems while they are released.
+  scene_.reset();
+  assets_.reset();
+  while (!systems_.empty()) systems_.pop_back();
+  tCurrent = previous_;
+}
+
+Engine& Engine::Get() { return *tCurrent; }
+Engine* Engine::TryGet() { return tCurrent; }
+
+void Engine::SetStore(std::unique_ptr<KeyValueStore> store) { store_ = std::move(store); }
+
+void Engine::AddSystem(std::unique_ptr<EngineSystem> system, std::type_index type) {
+  systems_.push_back({type, std::move(system)});
+}
+
+void Engine::ForEachSystem(const std::function<void(EngineSystem&)>& fn) {
+  // Index loop: a system's hook may create another system.
+  for (std::size_t i = 0; i < systems_.size(); ++i) fn(*systems_[i].system);
+}
+
+void Engine::Frame(double unscaledDelta) {
+  Engine* saved = tCurrent;
+  tCurrent = this;
+  TimeState& t = time_;
+  ++t.frameCount;
+  t.unscaledDeltaTime = static_cast<float>(unscaledDelta);
+  t.unscaledTime += unscaledDelta;
+  t.deltaTime = std::min(static_cast<float>(unscaledDelta), t.maximumDeltaTime) * t.timeScale;
+  t.time += t.deltaTime;
+
+  // 2. Before-first-frame steps.
+  scene_->RunPendingStarts();
+  // 3. Physics steps on scaled time.
+  t.fixedAccumulator += t.deltaTime;
+  while (t.fixedAccumulator >= t.fixedDeltaTime - 1e-9) {
+    t.fixedAccumulator -= t.fixedDeltaTime;
+    t.inFixedStep = true;
+    ++t.fixedStepCount;
+    t.fixedTime += t.fixedDeltaTime;
+    scene_->RunFixedUpdate();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->OnFixedStep();
+    scene_->ResumeRoutines(Routine::Wait::FixedStep);
+    t.inFixedStep = false;
+  }
+  // 4. Input and pointer events.
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->OnInput();
+  // 5. Per-frame steps.
+  scene_->RunUpdate();
+  // 6. Timed routines, deferred calls.
+  scene_->ResumeRoutines(Routine::Wait::Frame);
+  scene_->RunInvokes();
+  // 7. Animation and tweens.
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->OnAnimate();
+  // 8. After all updates.
+  scene_->RunLateUpdate();
+  // 9. Rendering (before-draw callbacks run from the render system, per camera).
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->OnRender();
+  // 10. End of frame.
+  scene_->FlushDestroys();
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->OnEndFrame();
+  if (scenePending_) {
+    scenePending_ = false;
+    std::string name = std::move(pendingScene_);
+    try {
+      DoSceneLoad(name);
+    } catch (const DataError& e) {
+      Log::Error("scene \"" + name + "\" not loaded: " + e.what());
+    }
+  }
+  tCurrent = saved;
+}
+
+void Engine::Step(int frames) {
+  for (int i = 0; i < frames; ++i) Frame(1.0 / 60.0);
+}
+
+void Engine::RunSeconds(double seconds) {
+  int frames = static_cast<int>(seconds * 60.0 + 0.5);
+  Step(frames);
+}
+
+const std::vector<std::string>& Engine::buildScenes() {
+  if (!buildScenesRead_) {
+    buildScenesRead_ = true;
+    std::ifstream in(assets_->sourceDir() + "/scenes/build.json");
+    if (in) {
+      try {
+        auto j = nlohmann::json::parse(in);
+        for (auto& s : j.at("scenes")) buildScenes_.push_back(s.get<std::string>());
+      } catch (const std::exception& e) {
+        Log::Error(std::string("assets/scenes/build.json: ") + e.what());
+      }
+    }
+  }
+  return buildScenes_;
+}
+
+void Engine::LoadSceneNow(const std::string& name) {
+  Engine* saved = tCurrent;
+  tCurrent = this;
+  DoSceneLoad(name);
+  tCurrent = saved;
+}
+
+void Engine::DoSceneLoad(const std::string& name) {
+  const auto& build = buildScenes();
+  int index = -1;
+  for (std::size_t i = 0; i < build.size(); ++i)
+    if (build[i] == name) index = static_cast<int>(i);
+  std::string path = assets_->sourceDir() + "/scenes/" + name + ".json";
+  // The new scene is built detached first: if its file is bad, the old scene stays as it was.
+  SceneLoader::LoadSceneFile(*scene_, path, [&] {
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->OnSceneUnloading();
+    scene_->UnloadForSceneChange();
+    scene_->SetInfo({name, index});
+  });
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->OnSceneLoaded();
+  auto listeners = sceneLoaded_;
+  for (auto& [id, fn] : listeners) fn(scene_->info());
+}
+
+void Engine::RequestSceneLoad(const std::string& name) {
+  pendingScene_ = name;
+  scenePending_ = true;
+}
+
+int Engine::AddSceneLoadedListener(std::function<void(const SceneInfo&)> fn) {
+  int id = nextListener_++;
+  sceneLoaded_.emplace_back(id, std::move(fn));
+  return id;
+}
+
+void Engine::RemoveSceneLoadedListener(int id) {
+  std::erase_if(sceneLoaded_, [id](auto& p) { return p.first == id; });
+}
+
+// ---- facades -------------------------------------------------------------------------------
+
+void SceneManager::LoadScene(const std::string& name) { Engine::Get().RequestSceneLoad(name); }
+void SceneManager::LoadScene(int buildIndex) {
+  const auto& b = Engine::Get().buildScenes();
+  if (buildIndex < 0 || static_cast<std::size_t>(buildIndex) >= b.size()) {
+    Log::Error("no scene with build index " + std::to_string(buildIndex));
+    return;
+  }
+  Engine::Get().RequestSceneLoad(b[static_cast<std::size_t>(buildIndex)]);
+}
+const SceneInfo& SceneManager::GetActiveScene() { return Engine::Get().scene().info(); }
+
+float Time::deltaTime() {
+  const TimeState& t = Engine::Get().time();
+  return t.inFixedStep ? t.fixedDeltaTime : t.deltaTime;
+}
+float Time::unscaledDeltaTime() { return Engine::Get().time().unscaledDeltaTime; }
+float Time::fixedDeltaTime() { return Engine::Get().time().fixedDeltaTime; }
+double Time::time() {
+  const TimeState& t = Engine::Get().time();
+  return t.inFixedStep ? t.fixedTime : t.time;
+}
+double Time::unscaledTime() { return Engine::Get().time().unscaledTime; }
+float Time::timeScale() { return Engine::Get().time().timeScale; }
+void Time::SetTimeScale(float s) { Engine::Get().time().timeScale = std::max(0.0f, s); }
+int Time::targetFrameRate() { return Engine::Get().time().targetFrameRate; }
+void Time::SetTargetFrameRate(int fps) { Engine::Get().time().targetFrameRate = fps; }
+uint64_t Time::frameCount() { return Engine::Get().time().frameCount; }
+TimeState& Time::state() { return Engine::Get().time(); }
+
+int Prefs::GetInt(const std::string& k, int d) { return Engine::Get().store().GetInt(k, d); }
+void Prefs::SetInt(const std::string& k, int v) { Engine::Get().store().SetInt(k, v); }
+std::string Prefs::GetString(const std::string& k, const std::string& d) { return Engine::Get().store().GetString(k, d); }
+void Prefs::SetString(const std::string& k, const std::string& v) { Engine::Get().store().SetString(k, v); }
+bool Prefs::HasKey(const std::string& k) { return Engine::Get().store().HasKey(k); }
+void Prefs::DeleteKey(const std::string& k) { Engine::Get().store().DeleteKey(k); }
+void Prefs::DeleteAll() { Engine::Get().store().DeleteAll(); }
+
+SystemLanguage Device::language() { return Engine::Get().options().language; }
+
+Entity* FindActiveEntity(std::string_view name) { return Engine::Get().scene().FindActiveEntity(name); }
+std::vector<Entity*> FindEntitiesWithTag(std::string_view tag) { return Engine::Get().scene().FindEntitiesWithTag(tag); }
+Entity* Instantiate(const Entity& source) { return Engine::Get().scene().Instantiate(source); }
+Entity* Instantiate(const Entity& source, Vec3 p, Quat r, Transform* parent) {
+  return Engine::Get().scene().Instantiate(source, p, r, parent);
+}
+void Destroy(Object* obj, float delay) { Engine::Get().scene().Destroy(obj, delay); }
+void DestroyImmediate(Object* obj) { Engine::Get().scene().DestroyImmediate(obj); }
+void DontDestroyOnLoad(Entity* e) { Engine::Get().scene().DontDestroyOnLoad(e); }
+
+}  // namespace gw

@@ -1,0 +1,104 @@
+#include "platform/core/Entity.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+
+namespace gw {
+
+Entity::Entity(Scene& scene, std::string n) : name(std::move(n)), scene_(&scene) {
+  auto t = std::make_unique<Transform>();
+  t->entity_ = this;
+  transform_ = t.get();
+  components_.push_back(std::move(t));
+}
+
+Entity::~Entity() {
+  // Components go before the entity so that their handles read null while it still exists.
+  while (!components_.empty()) components_.pop_back();
+}
+
+void Entity::SetLayer(int layer) {
+  if (layer < 0 || layer > 31) {
+    Log::Error("layer " + std::to_string(layer) + " is outside 0 to 31", this);
+    return;
+  }
+  if (layer_ == layer) return;
+  layer_ = layer;
+  if (!isTemplate_ && !building_) scene_->engine().ForEachSystem([this](EngineSystem& s) { s.OnLayerChanged(*this); });
+}
+
+void Entity::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  RefreshActiveInHierarchy();
+}
+
+void Entity::RefreshActiveInHierarchy() {
+  Transform* p = transform_->parent();
+  bool want = alive_ && !isTemplate_ && !building_ && activeSelf_ && (!p || p->entity().activeInHierarchy_);
+  if (want == activeInHierarchy_) return;
+  activeInHierarchy_ = want;
+  scene_->OnEntityActiveChanged(*this, want);
+  // Children follow; a callback above may have changed our state again, so re-read it.
+  for (std::size_t i = 0; i < transform_->children().size(); ++i) transform_->children()[i]->entity().RefreshActiveInHierarchy();
+}
+
+Component* Entity::AddComponent(const TypeInfo& type) {
+  if (!type.create) {
+    Log::Error("cannot add component " + type.name + " (abstract type)", this);
+    return nullptr;
+  }
+  if (&type == &Transform::StaticType()) return transform_;
+  Component* c = type.create();
+  c->entity_ = this;
+  components_.emplace_back(c);
+  scene_->OnComponentAdded(c);
+  return c;
+}
+
+void Entity::SendMessage(std::string_view name, MessageArg arg, SendMessageOptions opt) const {
+  SendMessage(MessageId(name), arg, opt);
+}
+
+void Entity::SendMessage(MessageId id, const MessageArg& arg, SendMessageOptions opt) const {
+  if (!activeInHierarchy_) return;
+  bool received = false;
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i].get();
+    const MethodInfo* m = c->GetType().FindMethod(id);
+    if (m && m->call) {
+      received = true;
+      m->call(c, arg);
+      if (!alive_) return;
+    }
+  }
+  if (!received && opt == SendMessageOptions::RequireReceiver)
+    Log::Error("SendMessage " + id.name() + " has no receiver!", this);
+}
+
+void Entity::BroadcastMessage(std::string_view name, MessageArg arg, SendMessageOptions opt) const {
+  MessageId id(name);
+  std::vector<Entity*> tree;
+  std::vector<const Entity*> stack{this};
+  while (!stack.empty()) {
+    const Entity* e = stack.back();
+    stack.pop_back();
+    tree.push_back(const_cast<Entity*>(e));
+    auto& ch = e->transform_->children();
+    for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->entity());
+  }
+  bool any = false;
+  for (Entity* e : tree) {
+    if (!e->activeInHierarchy_) continue;
+    for (auto& c : e->components_)
+      if (auto* m = c->GetType().FindMethod(id); m && m->call) {
+        any = true;
+        m->call(c.get(), arg);
+      }
+  }
+  if (!any && opt == SendMessageOptions::RequireReceiver)
+    Log::Error("BroadcastMessage " + id.name() + " has no receiver!", this);
+}
+
+}  // namespace gw

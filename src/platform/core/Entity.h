@@ -1,0 +1,153 @@
+#pragma once
+// A node of the scene: name, tag, layer, active and static flags, one Transform and components.
+// The scene owns entities; entities own their components.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Transform.h"
+
+namespace gw {
+
+class Scene;
+
+class Entity final : public Object {
+ public:
+  std::string name;
+  std::string tag = "Untagged";
+  bool isStatic = false;  // static scenery (baked into navigation, checked by hazard zones)
+
+  Transform& transform() const { return *transform_; }
+  Scene& scene() const { return *scene_; }
+
+  int layer() const { return layer_; }
+  void SetLayer(int layer);  // 0..31, takes effect in physics at once
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void SetActive(bool active);
+  bool CompareTag(std::string_view t) const { return tag == t; }
+  // True for template roots and their trees: never awake, only cloned.
+  bool isTemplate() const { return isTemplate_; }
+  bool persistent() const { return persistent_; }  // survives scene loads
+
+  template <class T>
+  T* AddComponent() {
+    return static_cast<T*>(AddComponent(T::StaticType()));
+  }
+  Component* AddComponent(const TypeInfo& type);
+
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (auto* t = Cast<T>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  void GetComponents(std::vector<T*>& out) const {
+    for (auto& c : components_)
+      if (auto* t = Cast<T>(c.get())) out.push_back(t);
+  }
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (auto* t = GetComponent<T>()) return t;
+    for (Transform* c : transform_->children())
+      if (auto* t = c->entity().GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    GetComponents<T>(out);
+    for (Transform* c : transform_->children()) c->entity().GetComponentsInChildren<T>(out, includeInactive);
+  }
+  template <class T>
+  T* GetComponentInParent() const {
+    for (const Entity* e = this; e; e = e->transform_->parent() ? &e->transform_->parent()->entity() : nullptr)
+      if (auto* t = e->GetComponent<T>()) return t;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // Delivered at once to every component with an operation of that name (enabled or not);
+  // nothing is delivered to an inactive entity.
+  void SendMessage(std::string_view name, MessageArg arg = {},
+                   SendMessageOptions opt = SendMessageOptions::RequireReceiver) const;
+  void SendMessage(MessageId id, const MessageArg& arg = {},
+                   SendMessageOptions opt = SendMessageOptions::RequireReceiver) const;
+  // Also every descendant, active ones only.
+  void BroadcastMessage(std::string_view name, MessageArg arg = {},
+                        SendMessageOptions opt = SendMessageOptions::DontRequireReceiver) const;
+
+  template <class T>
+  static T* Cast(Component* c) {
+    if constexpr (std::is_same_v<T, Component>) {
+      return c;
+    } else if constexpr (std::is_final_v<T>) {
+      return &c->GetType() == &T::StaticType() ? static_cast<T*>(c) : nullptr;
+    } else {
+      return c->GetType().IsA(T::StaticType()) ? static_cast<T*>(c) : nullptr;
+    }
+  }
+
+  ~Entity() override;
+
+ private:
+  friend class Scene;
+  friend class Transform;
+  Entity(Scene& scene, std::string name);
+  void RefreshActiveInHierarchy();  // after SetActive or a parent change
+
+  Scene* scene_;
+  Transform* transform_ = nullptr;
+  std::vector<std::unique_ptr<Component>> components_;
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = false;
+  bool isTemplate_ = false;
+  bool persistent_ = false;  // survives scene loads
+  bool alive_ = true;        // false once torn down (components' OnDestroy ran)
+  bool building_ = false;    // being built by a load or clone: no creation steps yet
+};
+
+// ---- inline pieces that need the full Entity ---------------------------------------------
+
+template <class T>
+T* Component::GetComponent() const {
+  return entity_->GetComponent<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+  return entity_->GetComponentInChildren<T>(includeInactive);
+}
+template <class T>
+T* Component::GetComponentInParent() const {
+  return entity_->GetComponentInParent<T>();
+}
+
+template <class T>
+void FieldTraits<Ref<T>>::Read(Ref<T>& v, const DataNode& n, LoadContext& ctx) {
+  if (n.isNull()) {
+    v = nullptr;
+    return;
+  }
+  auto assign = [&v, n](Entity* e) {
+    if constexpr (std::is_same_v<T, Entity>) {
+      v = e;
+    } else {
+      T* c = e->GetComponent<T>();
+      if (!c) n.Fail("entity \"" + e->name + "\" has no " + T::StaticType().name);
+      v = c;
+    }
+  };
+  if (n.isObject() && n.Has("template")) {
+    std::string name = n.Get("template").AsString();
+    assign(ctx.FindTemplate(n, name));
+    return;
+  }
+  ctx.DeferEntity(n, assign);
+}
+
+}  // namespace gw

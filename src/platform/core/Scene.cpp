@@ -1,0 +1,631 @@
+#include "platform/core/Scene.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+
+namespace gw {
+
+namespace {
+constexpr uint32_t kListFlags[4] = {kCallUpdate, kCallFixedUpdate, kCallLateUpdate, kCallWillRender};
+enum ListIndex { kUpdateList = 0, kFixedList = 1, kLateList = 2, kRenderList = 3 };
+
+class MapContext final : public CloneContext {
+ public:
+  explicit MapContext(const std::unordered_map<Object*, Object*>& m) : map_(m) {}
+  Object* Map(Object* source) const override {
+    if (!source) return nullptr;
+    auto it = map_.find(source);
+    return it == map_.end() ? source : it->second;
+  }
+
+ private:
+  const std::unordered_map<Object*, Object*>& map_;
+};
+}  // namespace
+
+Scene::Scene(Engine& engine) : engine_(engine) {}
+
+Scene::~Scene() {
+  // Teardown at engine end: no lifecycle steps run (the game is gone), memory is released.
+  for (auto& r : routines_)
+    if (r.handle) r.handle.destroy();
+  routines_.clear();
+  for (auto& e : entities_)
+    if (e) e->alive_ = false;
+  entities_.clear();
+}
+
+// ---- creation ----------------------------------------------------------------------------
+
+Entity* Scene::CreateDetached(std::string name, Transform* parent) {
+  auto owned = std::unique_ptr<Entity>(new Entity(*this, std::move(name)));
+  Entity* e = owned.get();
+  e->building_ = true;
+  entities_.push_back(std::move(owned));
+  if (parent) {
+    e->transform_->parent_ = parent;
+    parent->children_.push_back(e->transform_);
+  }
+  return e;
+}
+
+Entity* Scene::CreateEntity(std::string name, Transform* parent) {
+  Entity* e = CreateDetached(std::move(name), parent);
+  if (parent && parent->entity().isTemplate_) {
+    e->isTemplate_ = true;
+    e->persistent_ = true;
+  }
+  e->building_ = false;
+  e->RefreshActiveInHierarchy();
+  return e;
+}
+
+void Scene::AdoptTemplate(Entity* root) {
+  std::vector<Entity*> stack{root};
+  while (!stack.empty()) {
+    Entity* e = stack.back();
+    stack.pop_back();
+    e->isTemplate_ = true;
+    e->persistent_ = true;
+    e->building_ = false;
+    e->activeInHierarchy_ = false;
+    for (Transform* c : e->transform_->children_) stack.push_back(&c->entity());
+  }
+}
+
+void Scene::ActivateLoaded(const std::vector<Entity*>& roots) {
+  std::vector<Entity*> stack(roots.rbegin(), roots.rend());
+  std::vector<Entity*> all;
+  while (!stack.empty()) {
+    Entity* e = stack.back();
+    stack.pop_back();
+    all.push_back(e);
+    auto& ch = e->transform_->children_;
+    for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->entity());
+  }
+  for (Entity* e : all) e->building_ = false;
+  for (Entity* r : roots) r->RefreshActiveInHierarchy();
+}
+
+void Scene::DestroyTreeSilently(Entity* root) {
+  std::vector<Entity*> stack{root};
+  std::vector<Entity*> all;
+  while (!stack.empty()) {
+    Entity* e = stack.back();
+    stack.pop_back();
+    all.push_back(e);
+    for (Transform* c : e->transform_->children_) stack.push_back(&c->entity());
+  }
+  root->transform_->DetachFromParent();
+  for (Entity* e : all) {
+    e->alive_ = false;
+    for (auto& c : e->components_) RemoveFromLists(c.get());
+  }
+  for (Entity* e : all) FreeEntity(e);
+}
+
+void Scene::OnComponentAdded(Component* c) {
+  Entity& e = *c->entity_;
+  if (!e.activeInHierarchy_) return;
+  c->awoken_ = true;
+  AddToLists(c);
+  c->Awake();
+  if (e.activeInHierarchy_ && c->enabled_ && c->entity_->alive_) EnableComponent(c);
+}
+
+void Scene::OnEntityActiveChanged(Entity& e, bool nowActive) {
+  if (nowActive) {
+    for (std::size_t i = 0; i < e.components_.size(); ++i) {
+      Component* c = e.components_[i].get();
+      if (!c->awoken_) {
+        c->awoken_ = true;
+        AddToLists(c);
+        c->Awake();
+      }
+      if (!e.activeInHierarchy_) return;  // Awake deactivated its own entity
+      if (c->enabled_) EnableComponent(c);
+      if (!e.activeInHierarchy_) return;
+    }
+  } else {
+    for (std::size_t i = 0; i < e.components_.size(); ++i) {
+      Component* c = e.components_[i].get();
+      DisableComponent(c);
+      StopRoutines(c);  // deactivating an entity ends its timed routines
+    }
+  }
+}
+
+void Scene::OnComponentEnabledChanged(Component* c) {
+  if (!c->entity_->activeInHierarchy_) return;
+  if (c->enabled_)
+    EnableComponent(c);
+  else
+    DisableComponent(c);
+}
+
+void Scene::EnableComponent(Component* c) {
+  if (c->enableCalled_) return;
+  c->enableCalled_ = true;
+  c->OnEnable();
+  if (!c->started_ && !c->startQueued_) {
+    c->startQueued_ = true;
+    pendingStarts_.emplace_back(c);
+  }
+}
+
+void Scene::DisableComponent(Component* c) {
+  if (!c->enableCalled_) return;
+  c->enableCalled_ = false;
+  c->OnDisable();
+}
+
+void Scene::AddToLists(Component* c) {
+  uint32_t flags = c->GetType().callbacks;
+  for (int k = 0; k < 4; ++k)
+    if ((flags & kListFlags[k]) && c->listSlot_[k] < 0) {
+      c->listSlot_[k] = static_cast<int32_t>(lists_[k].size());
+      lists_[k].push_back(c);
+    }
+}
+
+void Scene::RemoveFromLists(Component* c) {
+  for (int k = 0; k < 4; ++k)
+    if (c->listSlot_[k] >= 0) {
+      lists_[k][static_cast<std::size_t>(c->listSlot_[k])] = nullptr;
+      c->listSlot_[k] = -1;
+      listsDirty_ = true;
+    }
+}
+
+void Scene::CompactLists() {
+  if (!listsDirty_) return;
+  for (int k = 0; k < 4; ++k) {
+    auto& l = lists_[k];
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < l.size(); ++r)
+      if (l[r]) {
+        l[r]->listSlot_[k] = static_cast<int32_t>(w);
+        l[w++] = l[r];
+      }
+    l.resize(w);
+  }
+  listsDirty_ = false;
+}
+
+// ---- cloning -------------------------------------------------------------------------------
+
+Entity* Scene::CloneTree(const Entity& src, Transform* parent, std::vector<std::pair<Object*, Object*>>& map) {
+  Entity* e = CreateDetached(src.name, parent);
+  e->tag = src.tag;
+  e->layer_ = src.layer_;
+  e->isStatic = src.isStatic;
+  e->activeSelf_ = src.activeSelf_;
+  Transform& t = *e->transform_;
+  t.localPosition_ = src.transform_->localPosition_;
+  t.localRotation_ = src.transform_->localRotation_;
+  t.localScale_ = src.transform_->localScale_;
+  t.MarkDirty();
+  map.emplace_back(const_cast<Entity*>(&src), e);
+  map.emplace_back(src.transform_, e->transform_);
+  for (std::size_t i = 1; i < src.components_.size(); ++i) {
+    const Component* sc = src.components_[i].get();
+    const TypeInfo& type = sc->GetType();
+    if (!type.create) continue;
+    Component* c = type.create();
+    c->entity_ = e;
+    c->enabled_ = sc->enabled_;
+    e->components_.emplace_back(c);
+    map.emplace_back(const_cast<Component*>(sc), c);
+  }
+  for (Transform* ch : src.transform_->children_) CloneTree(ch->entity(), e->transform_, map);
+  return e;
+}
+
+Entity* Scene::Instantiate(const Entity& source) {
+  const Transform& st = *source.transform_;
+  return Instantiate(source, st.position(), st.rotation(), nullptr);
+}
+
+Entity* Scene::Instantiate(const Entity& source, Transform* parent, bool worldPositionStays) {
+  const Transform& st = *source.transform_;
+  Entity* e = Instantiate(source, st.position(), st.rotation(), nullptr);
+  if (parent) {
+    if (worldPositionStays) {
+      e->transform_->SetParent(parent, true);
+    } else {
+      e->transform_->SetParent(parent, false);
+      e->transform_->SetLocalPosition(st.localPosition_);
+      e->transform_->SetLocalRotation(st.localRotation_);
+      e->transform_->SetLocalScale(st.localScale_);
+    }
+  }
+  return e;
+}
+
+Entity* Scene::CloneDetached(const Entity& source, Transform* parent) {
+  std::vector<std::pair<Object*, Object*>> pairs;
+  pairs.reserve(16);
+  Entity* root = CloneTree(source, parent, pairs);
+  std::unordered_map<Object*, Object*> map(pairs.begin(), pairs.end());
+  MapContext ctx(map);
+  for (auto& [s, d] : pairs) {
+    auto* sc = dynamic_cast<Component*>(s);
+    if (!sc || dynamic_cast<Transform*>(s)) continue;
+    auto* dc = static_cast<Component*>(d);
+    for (const TypeInfo* t = &sc->GetType(); t; t = t->base)
+      for (const auto& f : t->fields) f.ops->Copy(dc, sc, ctx);
+  }
+  return root;
+}
+
+Entity* Scene::Instantiate(const Entity& source, Vec3 position, Quat rotation, Transform* parent) {
+  Entity* root = CloneDetached(source, parent);
+  root->transform_->SetPosition(position);
+  root->transform_->SetRotation(rotation);
+  if (parent && parent->entity().isTemplate_) {
+    AdoptTemplate(root);
+    return root;
+  }
+  ActivateLoaded({root});
+  return root;
+}
+
+// ---- destruction ---------------------------------------------------------------------------
+
+void Scene::Destroy(Object* obj, float delay) {
+  if (!obj) return;
+  if (delay <= 0) obj->destroyRequested_ = true;
+  destroys_.push_back({Ref<Object>(obj), engine_.time().time + std::max(0.0f, delay)});
+}
+
+void Scene::DestroyImmediate(Object* obj) {
+  if (!obj) return;
+  if (auto* e = dynamic_cast<Entity*>(obj)) {
+    if (!e->alive_) return;
+    TearDownEntity(*e);
+    e->transform_->DetachFromParent();
+    FreeEntity(e);
+  } else if (auto* c = dynamic_cast<Component*>(obj)) {
+    if (dynamic_cast<Transform*>(c)) {
+      Log::Error("a Transform cannot be destroyed; destroy its entity", c);
+      return;
+    }
+    Entity& owner = *c->entity_;
+    TearDownComponent(c);
+    auto& v = owner.components_;
+    v.erase(std::remove_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; }), v.end());
+  }
+}
+
+void Scene::TearDownComponent(Component* c) {
+  if (c->entity_->activeInHierarchy_) DisableComponent(c);
+  StopRoutines(c);
+  CancelInvokes(c);
+  RemoveFromLists(c);
+  if (c->awoken_) {
+    c->awoken_ = false;
+    c->OnDestroy();
+  }
+}
+
+void Scene::TearDownEntity(Entity& e) {
+  // Disable steps first (parent before children), then destroy steps, then the flags.
+  std::vector<Entity*> all;
+  std::vector<Entity*> stack{&e};
+  while (!stack.empty()) {
+    Entity* x = stack.back();
+    stack.pop_back();
+    all.push_back(x);
+    auto& ch = x->transform_->children_;
+    for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->entity());
+  }
+  for (Entity* x : all) {
+    if (x->activeInHierarchy_) {
+      x->activeInHierarchy_ = false;
+      for (std::size_t i = 0; i < x->components_.size(); ++i) DisableComponent(x->components_[i].get());
+    }
+  }
+  for (Entity* x : all) {
+    x->alive_ = false;
+    for (std::size_t i = 0; i < x->components_.size(); ++i) {
+      Component* c = x->components_[i].get();
+      StopRoutines(c);
+      CancelInvokes(c);
+      RemoveFromLists(c);
+      if (c->awoken_) {
+        c->awoken_ = false;
+        c->OnDestroy();
+      }
+    }
+  }
+}
+
+void Scene::FreeEntity(Entity* e) {
+  // Children are freed with their parent; unlink them first so nothing points back.
+  std::vector<Entity*> all;
+  std::vector<Entity*> stack{e};
+  while (!stack.empty()) {
+    Entity* x = stack.back();
+    stack.pop_back();
+    all.push_back(x);
+    for (Transform* c : x->transform_->children_) stack.push_back(&c->entity());
+  }
+  for (Entity* x : all) {
+    x->transform_->children_.clear();
+    x->transform_->parent_ = nullptr;
+  }
+  for (Entity* x : all)
+    for (auto& p : entities_)
+      if (p.get() == x) {
+        p.reset();
+        break;
+      }
+  entities_.erase(std::remove(entities_.begin(), entities_.end(), nullptr), entities_.end());
+}
+
+void Scene::FlushDestroys() {
+  double now = engine_.time().time;
+  // Destroy steps may queue more destroys; those wait for the next frame's flush.
+  std::vector<PendingDestroy> due;
+  std::vector<PendingDestroy> later;
+  for (auto& d : destroys_) (d.due <= now ? due : later).push_back(std::move(d));
+  destroys_ = std::move(later);
+  for (auto& d : due)
+    if (Object* o = d.target.get()) DestroyImmediate(o);
+  CompactLists();
+  invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const Invoke& i) { return i.cancelled; }),
+                 invokes_.end());
+  routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const RoutineSlot& r) { return !r.handle; }),
+                  routines_.end());
+}
+
+void Scene::DontDestroyOnLoad(Entity* e) {
+  if (!e) return;
+  Entity* root = &e->transform_->root()->entity();
+  root->persistent_ = true;
+}
+
+void Scene::UnloadForSceneChange() {
+  std::vector<Entity*> roots;
+  for (auto& p : entities_)
+    if (p && p->alive_ && !p->transform_->parent_ && !p->persistent_) roots.push_back(p.get());
+  for (Entity* r : roots) TearDownEntity(*r);
+  for (Entity* r : roots) FreeEntity(r);
+  destroys_.erase(std::remove_if(destroys_.begin(), destroys_.end(), [](auto& d) { return !d.target; }), destroys_.end());
+  pendingStarts_.erase(std::remove_if(pendingStarts_.begin(), pendingStarts_.end(), [](auto& r) { return !r; }),
+                       pendingStarts_.end());
+  CompactLists();
+}
+
+// ---- lookups -------------------------------------------------------------------------------
+
+void Scene::VisitComponents(const TypeInfo& type, bool includeInactive,
+                            const std::function<bool(Component*)>& fn) const {
+  for (std::size_t i = 0; i < entities_.size(); ++i) {
+    Entity* e = entities_[i].get();
+    if (!e || e->isTemplate_ || !e->alive_ || e->building_) continue;
+    if (!includeInactive && !e->activeInHierarchy_) continue;
+    for (auto& c : e->components_)
+      if (c->GetType().IsA(type) && !fn(c.get())) return;
+  }
+}
+
+Entity* Scene::FindActiveEntity(std::string_view name) const {
+  for (auto& e : entities_)
+    if (e && e->alive_ && !e->isTemplate_ && e->activeInHierarchy_ && e->name == name) return e.get();
+  return nullptr;
+}
+
+std::vector<Entity*> Scene::FindEntitiesWithTag(std::string_view tag) const {
+  std::vector<Entity*> out;
+  for (auto& e : entities_)
+    if (e && e->alive_ && !e->isTemplate_ && e->activeInHierarchy_ && e->tag == tag) out.push_back(e.get());
+  return out;
+}
+
+Entity* Scene::FindEntityWithTag(std::string_view tag) const {
+  for (auto& e : entities_)
+    if (e && e->alive_ && !e->isTemplate_ && e->activeInHierarchy_ && e->tag == tag) return e.get();
+  return nullptr;
+}
+
+std::vector<Entity*> Scene::roots() const {
+  std::vector<Entity*> out;
+  for (auto& e : entities_)
+    if (e && e->alive_ && !e->isTemplate_ && !e->transform_->parent_) out.push_back(e.get());
+  return out;
+}
+
+size_t Scene::entityCount() const {
+  size_t n = 0;
+  for (auto& e : entities_)
+    if (e && e->alive_ && !e->isTemplate_) ++n;
+  return n;
+}
+
+// ---- the frame -----------------------------------------------------------------------------
+
+void Scene::RunPendingStarts() {
+  // Starts queued by these starts wait for the next frame, like any component created now.
+  startsScratch_.clear();
+  startsScratch_.swap(pendingStarts_);
+  for (auto& r : startsScratch_) {
+    Component* c = r.get();
+    if (!c) continue;
+    c->startQueued_ = false;
+    if (c->started_) continue;
+    if (!c->isActiveAndEnabled()) continue;  // queued again when it is enabled
+    c->started_ = true;
+    c->Start();
+  }
+  startsScratch_.clear();
+}
+
+void Scene::RunList(int list, void (Component::*step)()) {
+  auto& l = lists_[list];
+  for (std::size_t i = 0; i < l.size(); ++i) {
+    Component* c = l[i];
+    if (c && c->started_ && c->enabled_ && c->entity_->activeInHierarchy_) (c->*step)();
+  }
+}
+
+void Scene::RunFixedUpdate() { RunList(kFixedList, &Component::FixedUpdate); }
+void Scene::RunUpdate() { RunList(kUpdateList, &Component::Update); }
+void Scene::RunLateUpdate() { RunList(kLateList, &Component::LateUpdate); }
+void Scene::RunWillRender() { RunList(kRenderList, &Component::OnWillRenderObject); }
+
+// ---- deferred calls ------------------------------------------------------------------------
+
+void Scene::AddInvoke(Component* c, MessageId method, float delay, float rate) {
+  const MethodInfo* m = c->GetType().FindMethod(method);
+  if (!m || !m->call) {
+    Log::Error("Trying to Invoke method: " + c->GetType().name + "." + method.name() + " couldn't be called.", c);
+    return;
+  }
+  invokes_.push_back({Ref<Component>(c), c, method, engine_.time().time + std::max(0.0f, delay), rate});
+}
+
+void Scene::CancelInvokes(const Component* c, MessageId method) {
+  for (auto& i : invokes_)
+    if (i.owner == c && (!method.valid() || i.method == method)) i.cancelled = true;
+}
+
+bool Scene::HasInvoke(const Component* c, MessageId method) const {
+  for (auto& i : invokes_)
+    if (!i.cancelled && i.owner == c && i.target && (!method.valid() || i.method == method)) return true;
+  return false;
+}
+
+void Scene::RunInvokes() {
+  double now = engine_.time().time;
+  for (std::size_t k = 0; k < invokes_.size(); ++k) {
+    if (invokes_[k].cancelled) continue;
+    if (invokes_[k].due > now) continue;
+    Component* c = invokes_[k].target.get();
+    if (!c) {
+      invokes_[k].cancelled = true;
+      continue;
+    }
+    MessageId id = invokes_[k].method;
+    if (invokes_[k].rate < 0)
+      invokes_[k].cancelled = true;
+    else
+      invokes_[k].due += std::max(invokes_[k].rate, 1e-4f);
+    if (const MethodInfo* m = c->GetType().FindMethod(id); m && m->call) m->call(c, MessageArg{});
+  }
+}
+
+// ---- timed routines ------------------------------------------------------------------------
+
+namespace {
+// Resume h, and run any child it starts up to the child's first wait, as a call would.
+void Drive(Routine::Handle h) {
+  h.resume();
+  while (!h.done() && h.promise().wait == Routine::Wait::Child && h.promise().child &&
+         h.promise().frame != UINT64_MAX) {
+    Routine::Handle child = h.promise().child;
+    h.promise().frame = UINT64_MAX;  // marks the child as started
+    Drive(child);
+    if (!child.done()) return;
+    child.destroy();
+    h.promise().child = {};
+    h.promise().wait = Routine::Wait::None;
+    h.resume();
+  }
+}
+}  // namespace
+
+RoutineId Scene::StartRoutine(Component* c, Routine routine) {
+  if (!routine.valid()) return {};
+  if (!c->entity_->activeInHierarchy_) {
+    Log::Error("Coroutine couldn't be started because the the game object '" + c->entity_->name + "' is inactive!", c);
+    return {};
+  }
+  Routine::Handle h = routine.Release();
+  uint64_t id = nextRoutineId_++;
+  routines_.push_back({id, Ref<Component>(c), c, c->entity_, h});
+  Drive(h);
+  // Look the slot up again: the routine may have started others.
+  for (auto& s : routines_)
+    if (s.id == id && s.handle && s.handle.done()) {
+      s.handle.destroy();
+      s.handle = {};
+    }
+  return RoutineId{id};
+}
+
+void Scene::StopRoutine(RoutineId id) {
+  for (auto& s : routines_)
+    if (s.id == id.value && s.handle) s.stopped = true;
+}
+
+void Scene::StopRoutines(const Component* c) {
+  for (auto& s : routines_)
+    if (s.ownerKey == c && s.handle) s.stopped = true;
+}
+
+void Scene::StopRoutinesOfEntityTree(const Entity& e) {
+  for (auto& s : routines_)
+    if (s.handle && s.entity->transform_->IsChildOf(*e.transform_)) s.stopped = true;
+}
+
+bool Scene::ResumeSlot(RoutineSlot& slot, Routine::Wait phase) {
+  // The chain from the slot's routine down to the innermost child it waits on.
+  Routine::Handle chain[16];
+  int depth = 0;
+  chain[depth++] = slot.handle;
+  while (depth < 16 && chain[depth - 1].promise().wait == Routine::Wait::Child && chain[depth - 1].promise().child)
+    chain[depth] = chain[depth - 1].promise().child, ++depth;
+  Routine::Handle leaf = chain[depth - 1];
+  auto& p = leaf.promise();
+  const TimeState& t = engine_.time();
+  bool ready = false;
+  switch (p.wait) {
+    case Routine::Wait::Scaled: ready = phase != Routine::Wait::FixedStep && t.time >= p.until; break;
+    case Routine::Wait::Realtime: ready = phase != Routine::Wait::FixedStep && t.unscaledTime >= p.until; break;
+    case Routine::Wait::Frame: ready = phase != Routine::Wait::FixedStep && t.frameCount > p.frame; break;
+    case Routine::Wait::FixedStep: ready = phase == Routine::Wait::FixedStep && t.fixedStepCount > p.frame; break;
+    case Routine::Wait::None: ready = phase != Routine::Wait::FixedStep; break;
+    case Routine::Wait::Child: ready = false; break;
+  }
+  if (!ready) return false;
+  Drive(leaf);
+  // Unwind finished children: the parent carries on at once, as after a call.
+  while (depth > 1 && chain[depth - 1].done()) {
+    Routine::Handle parent = chain[depth - 2];
+    chain[depth - 1].destroy();
+    parent.promise().child = {};
+    parent.promise().wait = Routine::Wait::None;
+    --depth;
+    Drive(parent);
+  }
+  return true;
+}
+
+void Scene::ResumeRoutines(Routine::Wait phase) {
+  for (std::size_t i = 0; i < routines_.size(); ++i) {
+    if (!routines_[i].handle) continue;
+    if (routines_[i].stopped || !routines_[i].owner) {
+      // Destroying the frame releases any children it still waits on.
+      Routine::Handle h = routines_[i].handle;
+      routines_[i].handle = {};
+      for (Routine::Handle c = h; c;) {
+        Routine::Handle next = c.promise().wait == Routine::Wait::Child ? c.promise().child : Routine::Handle{};
+        c.destroy();
+        c = next;
+      }
+      continue;
+    }
+    RoutineSlot slot = routines_[i];  // copy: resuming may start routines and grow the list
+    ResumeSlot(slot, phase);
+    if (slot.handle.done()) {
+      slot.handle.destroy();
+      routines_[i].handle = {};
+    }
+  }
+}
+
+}  // namespace gw
