@@ -1,0 +1,34 @@
+#pragma once
+// Keys and gamepad buttons that press the on-screen widget on this entity. Holding any of them
+// presses the widget and letting go of all releases it, through the same pointer path a touch
+// takes, so the game sees only widget events. Gamepad triggers and stick directions count as
+// buttons past half travel.
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/input/KeyCode.h"
+
+namespace gw {
+
+class KeyBinding final : public Component {
+  GW_COMPONENT(KeyBinding, Component)
+
+  std::vector<KeyCode> keys;
+  std::vector<GamepadButton> gamepadButtons;
+
+  // Held now (any listed key or button).
+  bool held() const;
+  // The state last reported to the UI (changes go out as BindingEvents).
+  bool reportedPressed() const { return reported_; }
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+  static void Reflect(TypeBuilder<KeyBinding>& t);
+
+ private:
+  friend class InputSystem;
+  bool reported_ = false;
+};
+
+}  // namespace gw

@@ -1,0 +1,31 @@
+#pragma once
+// The mesh an entity shows (scene data: "mesh", an asset name such as "Box" or "Plane").
+#include <memory>
+
+#include "platform/core/Component.h"
+#include "platform/render/Geometry.h"
+#include "platform/render/Mesh.h"
+
+namespace gw {
+
+class MeshFilter final : public Component {
+  GW_COMPONENT(MeshFilter, Component)
+
+  // The mesh as shared with every other filter that names it.
+  std::shared_ptr<Mesh> sharedMesh;
+
+  // This filter's own copy, made on first use, so game code can reshape it alone.
+  Mesh* mesh();
+  void SetMesh(std::shared_ptr<Mesh> m);  // uses `m` as this filter's own mesh
+
+  // Box around the mesh in the entity's own space (zero size without a mesh). A box collider
+  // with no size set takes its extent from here.
+  Bounds localBounds() const { return sharedMesh ? sharedMesh->bounds() : Bounds(); }
+
+  static void Reflect(TypeBuilder<MeshFilter>& t);
+
+ private:
+  bool own_ = false;
+};
+
+}  // namespace gw

@@ -1,0 +1,144 @@
+#pragma once
+// The engine-owned side of rendering: the live cameras, renderers, lights and particle systems,
+// the per-frame visibility pass, the particle simulation, the scene's look (sky, fog, ambient)
+// and the drawing backend. The null backend (the default) draws nothing but computes everything
+// the game can read; OpenWindow() switches to OpenGL 3.3 on an SDL window.
+//
+// The application's loop, windowed:
+//   auto& render = engine.GetSystem<RenderSystem>();
+//   if (!render.OpenWindow({})) -> run headless
+//   while (render.PumpEvents()) { engine.Frame(dt); render.Present(); }
+//   render.SaveScreenshot("last.png");
+// Headless with a screenshot: run the frames, then SaveScreenshot(path) draws the last frame
+// once on an offscreen GL context.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Object.h"
+
+namespace gw {
+
+class Camera;
+class Renderer;
+class Light;
+class ParticleSystem;
+class BlobShadow;
+class RenderBackend;
+class DataNode;
+
+struct WindowOptions {
+  std::string title = "Gunwheel";
+  int width = 1280;
+  int height = 720;
+  bool fullscreen = false;
+  bool vsync = true;
+  bool resizable = true;
+  // No visible window: SDL's offscreen driver (no X display needed), for tests and screenshots.
+  bool offscreen = false;
+};
+
+// The look of the scene (scene data: the "render" settings block).
+struct RenderSettings {
+  Color ambientLight{0.42f, 0.45f, 0.52f, 1};
+  Color skyTop{0.23f, 0.42f, 0.72f, 1};
+  Color skyHorizon{0.74f, 0.83f, 0.92f, 1};
+  Color skyGround{0.45f, 0.43f, 0.40f, 1};
+  bool fog = true;
+  Color fogColor{0.74f, 0.82f, 0.90f, 1};
+  float fogStart = 60.0f;  // metres from the camera
+  float fogEnd = 260.0f;
+};
+
+// Counted by the drawing backend for the last frame it drew (zero in the null backend).
+struct FrameStats {
+  int drawCalls = 0;
+  int64_t triangles = 0;
+  int renderersVisible = 0;
+  int particles = 0;
+  int uiQuads = 0;
+};
+
+class RenderSystem final : public EngineSystem {
+ public:
+  RenderSystem();
+  ~RenderSystem() override;
+
+  // ---- window and the application's loop ----
+  // Opens a window with an OpenGL 3.3 core context and draws into it from now on. False, with
+  // one error line, if SDL or GL cannot be started; the null backend stays in place.
+  bool OpenWindow(const WindowOptions& options);
+  bool hasWindow() const;
+  // Handles the window's events and feeds keyboard, mouse, touch and gamepads to the input
+  // system. False once the user asked to quit (window closed). F11 and Alt+Enter toggle
+  // fullscreen here. Without a window: true, nothing done.
+  bool PumpEvents();
+  // Shows the frame drawn by the last Engine::Frame and waits for the target frame rate.
+  void Present();
+  void SetFullscreen(bool on);
+  bool fullscreen() const;
+  // PNG of the current state of the world as the last frame showed it, drawn again. Works
+  // headless too: without a window an offscreen GL context is made for it. False, with an
+  // error line, when nothing could be drawn or written.
+  bool SaveScreenshot(const std::string& path);
+  // The last frame read back as RGBA rows from the top (for tests), drawn as SaveScreenshot does.
+  bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+  const FrameStats& lastFrameStats() const { return stats_; }
+
+  RenderSettings settings;
+
+  // ---- state the components read ----
+  Camera* currentCamera() const { return current_; }
+  const std::vector<Camera*>& cameras() const { return cameras_; }
+  const std::vector<Renderer*>& renderers() const { return renderers_; }
+  const std::vector<Light*>& lights() const { return lights_; }
+  const std::vector<ParticleSystem*>& particleSystems() const { return particles_; }
+  const std::vector<BlobShadow*>& blobShadows() const { return blobs_; }
+  // Drawing hooks for the backend: set while a camera draws.
+  void SetCurrentCamera(Camera* c) { current_ = c; }
+
+  // ---- frame ----
+  void OnAnimate() override;  // particles advance
+  void OnRender() override;   // visibility, before-draw callbacks, drawing
+  void OnSceneLoaded() override;
+
+  // ---- registration (components call these when enabled and disabled) ----
+  void Add(Camera* c);
+  void Remove(Camera* c);
+  void Add(Renderer* r);
+  void Remove(Renderer* r);
+  void Add(Light* l);
+  void Remove(Light* l);
+  void Add(ParticleSystem* p);
+  void Remove(ParticleSystem* p);
+  void Add(BlobShadow* b);
+  void Remove(BlobShadow* b);
+
+  // Reads the scene's "render" settings block (keys as in RenderSettings; colours as lists).
+  static void ReadSettings(RenderSettings& s, const DataNode& node);
+
+ private:
+  void UpdateVisibility();
+  bool EnsureOffscreenContext();
+
+  std::vector<Camera*> cameras_;  // registration order, draw order decided per frame
+  std::vector<Renderer*> renderers_;
+  std::vector<Light*> lights_;
+  std::vector<ParticleSystem*> particles_;
+  std::vector<BlobShadow*> blobs_;
+  std::vector<Camera*> drawOrder_;
+  Camera* current_ = nullptr;
+  std::unique_ptr<RenderBackend> backend_;
+  FrameStats stats_;
+  uint64_t particleSeeds_ = 0;
+  double lastPresent_ = 0;
+
+ public:
+  // A seed for the next particle system's own random source: particles never draw from the
+  // game's random stream, so effects cannot change what the game rolls.
+  uint64_t NextParticleSeed() { return 0x9e3779b97f4a7c15ull * ++particleSeeds_; }
+};
+
+}  // namespace gw
