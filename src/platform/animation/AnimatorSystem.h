@@ -1,0 +1,45 @@
+#pragma once
+// Engine-owned animation state: the enabled animators and the frame's queue of clip events.
+// OnAnimate (frame step 7) advances every animator by the frame time, then delivers the queued
+// events as named messages, so handlers may enable, disable or spawn animators safely.
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Object.h"
+#include "platform/core/Reflect.h"
+
+namespace gw {
+
+class Animator;
+class AnimationClip;
+
+class AnimatorSystem final : public EngineSystem {
+ public:
+  AnimatorSystem() = default;
+  ~AnimatorSystem() override;
+
+  void Register(Animator& a);
+  void Unregister(Animator& a);
+  int animatorCount() const { return static_cast<int>(animators_.size()); }
+
+  void QueueEvent(Animator& a, const AnimationClip& clip, MessageId id);
+  void OnAnimate() override;
+  // Advance all animators by `dt` and deliver their events.
+  void Tick(float dt);
+
+ private:
+  struct PendingEvent {
+    Ref<Animator> animator;
+    const AnimationClip* clip;
+    MessageId id;
+  };
+  void Deliver(const PendingEvent& e);
+
+  std::vector<Animator*> animators_;  // each unregisters itself
+  std::vector<PendingEvent> events_;
+  std::vector<PendingEvent> delivering_;
+  std::vector<Animator*> iterating_;
+};
+
+}  // namespace gw

@@ -1,0 +1,62 @@
+#pragma once
+// The entity pool keyed by template. Spawn hands out a parked clone of the template when there
+// is one, otherwise a new clone, active at the asked position and rotation; Despawn deactivates
+// a handed-out entity (at once or after a delay in scaled seconds) and parks it for the next
+// Spawn of its template. An entity the pool did not hand out is destroyed instead.
+//
+// A parked clone keeps its place in the hierarchy; it simply lies inactive. Clones die with the
+// scene (pools start empty after each scene load) unless they were marked to survive loads.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Entity.h"
+#include "platform/core/Object.h"
+
+namespace gw {
+
+class EntityPool final : public EngineSystem {
+ public:
+  // The facade game code calls (the pool of the current engine).
+  static Entity* Spawn(const Entity& templateEntity, Vec3 position, Quat rotation, Transform* parent = nullptr);
+  static void Despawn(Entity* entity, float delay = 0.0f);
+  static bool IsSpawned(const Entity* entity);
+
+  Entity* SpawnClone(const Entity& templateEntity, Vec3 position, Quat rotation, Transform* parent);
+  void DespawnEntity(Entity* entity, float delay);
+  bool IsHandedOut(const Entity* entity) const;  // spawned and not parked
+  bool IsPooled(const Entity* entity) const;     // handed out or parked by this pool
+  int parkedCount(const Entity& templateEntity) const;
+  int cloneCount(const Entity& templateEntity) const;  // live clones, parked or not
+
+  void OnEndFrame() override;        // delayed despawns that are due
+  void OnSceneUnloading() override;  // the scene's clones go with it
+
+ private:
+  struct Record {
+    Ref<Entity> entity;
+    uint32_t pool = 0;
+    bool parked = false;
+    double despawnAt = -1;  // scaled time of a pending despawn, < 0: none
+  };
+  struct Pool {
+    Ref<Entity> templ;
+    const void* key = nullptr;  // the template's life block
+    std::vector<uint32_t> parked;  // record indices
+  };
+  Record* Find(const Entity* e);
+  const Record* Find(const Entity* e) const;
+  uint32_t PoolFor(const Entity& templ);
+  const Pool* FindPool(const Entity& templ) const;
+  void Park(uint32_t record);
+  void Forget(uint32_t record);
+
+  std::vector<Pool> pools_;
+  std::vector<Record> records_;
+  std::vector<uint32_t> freeRecords_;
+  std::unordered_map<const void*, uint32_t> byEntity_;  // life block -> record (lookup only)
+  std::vector<uint32_t> pending_;                       // records with a delayed despawn
+};
+
+}  // namespace gw
