@@ -2,6 +2,8 @@
 // A pressable widget. A press and a release over the same Button raise onClick (scene calls
 // first, then listeners added in code). The renderer tints the entity's graphic with
 // currentTint().
+#include <vector>
+
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Math.h"
@@ -18,7 +20,7 @@ class Button final : public Component {
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
 
   // True while at least one pointer holds it down (and it is interactable).
-  bool isPressed() const { return pressCount_ > 0; }
+  bool isPressed() const { return !pointers_.empty(); }
   Color currentTint() const;
   // Raises onClick if the button is interactable, enabled and active. The event system calls it
   // on release; tests and bindings may too.
@@ -31,7 +33,7 @@ class Button final : public Component {
   static void Reflect(TypeBuilder<Button>& t);
 
  private:
-  int pressCount_ = 0;
+  std::vector<int> pointers_;  // ids of the pointers holding it
 };
 
 }  // namespace gw

@@ -25,6 +25,9 @@ class Canvas final : public Component {
   // True for a canvas with no Canvas above it.
   bool isRootCanvas() const;
 
+  void OnEnable() override;   // joins the event system's list of canvases
+  void OnDisable() override;
+
   static void Reflect(TypeBuilder<Canvas>& t);
 };
 

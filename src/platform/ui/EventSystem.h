@@ -65,6 +65,10 @@ class EventSystem final : public EngineSystem {
   Vec2 screenSize() const;
   void SetScreenSize(Vec2 size);
 
+  // Canvases register themselves while enabled.
+  void AddCanvas(Canvas* canvas);
+  void RemoveCanvas(Canvas* canvas);
+
   void OnInput() override;
   void OnSceneUnloading() override;
 
@@ -93,9 +97,15 @@ class EventSystem final : public EngineSystem {
 
   std::vector<Queued> queue_;
   std::vector<Queued> processing_;
+  struct CanvasEntry {
+    Ref<Canvas> canvas;
+    uint64_t order;  // registration sequence: ties of sortingOrder keep it
+  };
   std::vector<Held> held_;
+  std::vector<CanvasEntry> canvases_;
+  uint64_t nextCanvasOrder_ = 1;
   std::vector<Graphic*> drawScratch_;
-  std::vector<Canvas*> canvasScratch_;
+  std::vector<CanvasEntry> canvasScratch_;
   std::vector<Ref<Component>> deliverScratch_;
   Vec2 screenSize_{0, 0};
   bool screenSizeSet_ = false;

@@ -1,0 +1,7 @@
+#include "platform/tween/TweenTypes.h"
+
+namespace gw {
+
+void RegisterPlatformTweenTypes() {}
+
+}  // namespace gw

@@ -1,0 +1,62 @@
+#include "platform/ui/RectTransform.h"
+
+#include "platform/core/Entity.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+
+namespace gw {
+
+GW_REGISTER(RectTransform)
+
+void RectTransform::Reflect(TypeBuilder<RectTransform>& t) {
+  t.Field("anchorMin", &RectTransform::anchorMin)
+      .Field("anchorMax", &RectTransform::anchorMax)
+      .Field("anchoredPosition", &RectTransform::anchoredPosition)
+      .Field("sizeDelta", &RectTransform::sizeDelta)
+      .Field("pivot", &RectTransform::pivot);
+}
+
+Canvas* RectTransform::canvas() const {
+  // The outermost canvas decides the scale, like the draw order.
+  Canvas* found = nullptr;
+  for (const Transform* t = &transform(); t; t = t->parent())
+    if (auto* c = t->entity().GetComponent<Canvas>()) found = c;
+  return found;
+}
+
+ScreenRect RectTransform::screenRect() const {
+  // The parent rect: the nearest rect transform above us, unless a root canvas comes first (a
+  // canvas always spans the screen, whatever rect transform it carries).
+  ScreenRect parentRect{Vec2(0), EventSystem::Get().screenSize()};
+  float scale = 1.0f;
+  if (Canvas* c = canvas()) scale = c->scaleFactor();
+  if (!entity().GetComponent<Canvas>()) {
+    for (Transform* p = transform().parent(); p; p = p->parent()) {
+      Entity& pe = p->entity();
+      if (auto* c = pe.GetComponent<Canvas>(); c && c->isRootCanvas()) {
+        parentRect = c->screenRect();
+        break;
+      }
+      if (auto* rt = pe.GetComponent<RectTransform>()) {
+        parentRect = rt->screenRect();
+        break;
+      }
+    }
+  } else if (Canvas* own = entity().GetComponent<Canvas>(); own->isRootCanvas()) {
+    return own->screenRect();
+  }
+  Vec2 boxMin = parentRect.min + anchorMin * parentRect.size;
+  Vec2 boxSize = (anchorMax - anchorMin) * parentRect.size;
+  Vec2 size = boxSize + sizeDelta * scale;
+  Vec2 pivotPoint = boxMin + boxSize * pivot + anchoredPosition * scale;
+  return ScreenRect{pivotPoint - size * pivot, size};
+}
+
+void RectTransform::Stretch() {
+  anchorMin = Vec2(0);
+  anchorMax = Vec2(1);
+  anchoredPosition = Vec2(0);
+  sizeDelta = Vec2(0);
+}
+
+}  // namespace gw
