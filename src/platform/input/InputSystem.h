@@ -2,6 +2,11 @@
 // The engine-owned input state. Sources (the window's event pump, ScriptedInput) call the Feed
 // functions between frames; the frame reads the state through Input; OnEndFrame ends the
 // one-frame transitions (down, up, deltas, ended touches).
+//
+// Pointers also reach the widgets: mouse buttons and touches are passed on to the UI event
+// system as pointer presses, moves and releases, and every KeyBinding whose held state changes
+// presses or releases its widget there, so the game sees the same widget events from a key, a
+// gamepad, a mouse or a finger.
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -14,13 +19,6 @@
 namespace gw {
 
 class KeyBinding;
-
-// A bound widget whose pressed state changed: the UI event system turns these into pointer
-// presses and releases on the binding's entity, exactly as a touch would.
-struct BindingEvent {
-  Ref<Entity> target;
-  bool pressed = false;
-};
 
 class InputSystem final : public EngineSystem {
  public:
@@ -64,10 +62,7 @@ class InputSystem final : public EngineSystem {
 
   // ---- bindings ----
   void Add(KeyBinding* b);
-  void Remove(KeyBinding* b);
-  // Pressed-state changes of every enabled binding since the last call, in binding order.
-  // The UI event system calls this once a frame in its input step.
-  const std::vector<BindingEvent>& TakeBindingEvents();
+  void Remove(KeyBinding* b);  // a held binding releases its widget (no click)
   bool IsBindingHeld(const KeyBinding& b) const;
 
   void OnEndFrame() override;
@@ -79,6 +74,7 @@ class InputSystem final : public EngineSystem {
   static constexpr std::size_t kPad = static_cast<std::size_t>(GamepadButton::Count);
   static constexpr std::size_t kAxes = static_cast<std::size_t>(GamepadAxis::Count);
   std::bitset<kPad> PadButtonsFromAxes() const;
+  void RefreshBindings();
 
   std::bitset<kKeys> keys_, keysDown_, keysUp_;
   std::array<bool, 3> mouse_{}, mouseDown_{}, mouseUp_{};
@@ -94,7 +90,7 @@ class InputSystem final : public EngineSystem {
   int height_;
   bool fullscreen_ = false;
   std::vector<KeyBinding*> bindings_;
-  std::vector<BindingEvent> bindingEvents_;
+  int nextBindingPointer_;
 };
 
 }  // namespace gw

@@ -18,8 +18,8 @@ class KeyBinding final : public Component {
 
   // Held now (any listed key or button).
   bool held() const;
-  // The state last reported to the UI (changes go out as BindingEvents).
-  bool reportedPressed() const { return reported_; }
+  // Whether the widget is pressed through this binding now.
+  bool pressing() const { return pointerId_ != 0; }
 
   void OnEnable() override;
   void OnDisable() override;
@@ -28,7 +28,7 @@ class KeyBinding final : public Component {
 
  private:
   friend class InputSystem;
-  bool reported_ = false;
+  int pointerId_ = 0;  // the UI pointer id of the press in progress, 0 when released
 };
 
 }  // namespace gw
