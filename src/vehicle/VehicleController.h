@@ -60,10 +60,18 @@ class VehicleController : public Component {
   static void UpdateWheelVisuals(std::vector<vehicle::AxleInfo>& axles);
   static void UpdateWheel(vehicle::WheelInfo& wheel);  // model onto the collider's world pose
 
+  // One wheel's share of the brake under the anti-lock rule. The left wheel is tested against
+  // 2 × speed and the right against 5 × speed; the handling was tuned with that asymmetry.
+  static float WheelBrakeTorque(float totalBrakeTorque, bool antiLock, float carSpeed, float wheelRpm,
+                                float lockFactor);
   // Steering angle in degrees for a speed and a steering input: shrinks with speed, no floor.
   float SteeringAngle(float atSpeed, float xAxis) const;
 
   void Active(bool state) { vehicleIsActive = state; }
+
+  // A reference the step needs is missing from the scene: the step ends there. Logged once per
+  // car so a broken scene is visible without flooding the log.
+  void ReportSceneError(const char* what);
 
   static void Reflect(TypeBuilder<VehicleController>& t);
 
@@ -73,6 +81,7 @@ class VehicleController : public Component {
   std::vector<float> axleTorques_;
   std::unique_ptr<bool[]> axleEnabled_;
   std::size_t axleScratch_ = 0;
+  bool sceneErrorReported_ = false;
 };
 
 }  // namespace gw

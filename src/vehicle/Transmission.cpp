@@ -1,0 +1,127 @@
+#include "vehicle/Transmission.h"
+
+#include <cmath>
+
+#include "platform/core/Time.h"
+#include "platform/physics/WheelCollider.h"
+#include "vehicle/VehicleController.h"
+
+namespace gw::vehicle {
+
+namespace {
+constexpr float kRpmToRadPerSec = 0.10472f;
+}
+
+void Transmission::Main(VehicleController& controller) {
+  // 1. Mean speed of the powered axles, from the previous drive step.
+  float sum = 0;
+  for (const AxleInfo& axle : controller.axleInfos)
+    if (axle.motor) sum += axle.axleRpm;
+  float mean = sum / static_cast<float>(controller.motorAxleCount);
+  // 2.
+  toEngineRpm = mean * gearRatios[static_cast<std::size_t>(gear)] * finalGearRatio;
+  // 3. Torque at the wheels. Only reverse cuts out when over-revved; forward gears let the
+  // engine speed clamp instead.
+  if (isShifting)
+    toWheelTorque = 0;
+  else if (std::abs(toEngineRpm) > controller.engine.maxRpm && gear == 0)
+    toWheelTorque = 0;
+  else
+    toWheelTorque = fromEngineTorque * finalGearRatio * gearRatios[static_cast<std::size_t>(gear)];
+  float dt = Time::fixedDeltaTime();
+  // 4. Shift timer.
+  if (isShifting) {
+    shiftTimer += dt;
+    isDisabled = true;
+    if (shiftTimer > shiftDuration) isShifting = false;
+  } else {
+    shiftTimer = 0;
+  }
+  // 5. Disable timer.
+  if (isDisabled) {
+    disableTimer += dt;
+    if (disableTimer > shiftDisableDuration) isDisabled = false;
+  } else {
+    disableTimer = 0;
+  }
+  // 6. Gear choice.
+  float d = controller.inputs.direction;
+  float v = controller.velocity;
+  float s = controller.speed;
+  // 6.1 Rolling backwards with no input.
+  if (d == 0 && v < 0) {
+    gear = 0;
+    isShifting = true;
+  }
+  // 6.2-6.3 By the gear now engaged; a refused attempt also ends a change in progress.
+  if (gear >= 2) {
+    if (d < 0) {
+      if (v < 0.4f) {
+        gear = 0;
+        isShifting = true;
+      }
+    } else {
+      const AxleInfo* first = controller.axleInfos.empty() ? nullptr : &controller.axleInfos.front();
+      const WheelCollider* wheel = first ? first->leftWheel.collider.get() : nullptr;
+      if (!wheel) return controller.ReportSceneError("first axle's left wheel collider");
+      float r = wheel->radius;
+      float loadFactor = 1.0f + controller.engine.load / 10.0f;
+      float ratio = gearRatios[static_cast<std::size_t>(gear)];
+      float up = static_cast<float>(shiftUpRpm) * loadFactor / finalGearRatio / ratio * r * kRpmToRadPerSec;
+      float down = static_cast<float>(shiftDownRpm) * loadFactor / finalGearRatio / ratio * r * kRpmToRadPerSec;
+      if (s > up && s > 4.0f)
+        isShifting = ShiftUp();
+      else if (s < down)
+        isShifting = ShiftDown();
+    }
+  } else if (gear == 0) {
+    if (d > 0) isShifting = ShiftUp();
+  } else {
+    if (d > 0) isShifting = ShiftUp();
+    if (d < 0) isShifting = ShiftDown();
+  }
+  // 7. No input and the wheels barely turning: neutral.
+  if (gear != 1 && toEngineRpm < 400.0f && d == 0) {
+    gear = 1;
+    isShifting = true;
+  }
+  // 8. Backward input from neutral at walking pace: reverse.
+  if (gear == 1 && d < 0 && v < 1.0f) {
+    gear = 0;
+    isShifting = true;
+  }
+}
+
+bool Transmission::ShiftUp() {
+  if (!isShifting && !isDisabled && gear < static_cast<int>(gearRatios.size()) - 1) {
+    gear += 1;
+    return true;
+  }
+  return false;
+}
+
+bool Transmission::ShiftDown() {
+  if (!isShifting && !isDisabled && gear >= 3) {
+    gear -= 1;
+    return true;
+  }
+  return false;
+}
+
+void Transmission::Reflect(RecordInfo<Transmission>& r) {
+  r.Field("toEngineRpm", &Transmission::toEngineRpm)
+      .Field("shiftUpRpm", &Transmission::shiftUpRpm)
+      .Field("shiftDownRpm", &Transmission::shiftDownRpm)
+      .Field("gearRatios", &Transmission::gearRatios)
+      .Field("finalGearRatio", &Transmission::finalGearRatio)
+      .Field("gear", &Transmission::gear)
+      .Field("shiftDuration", &Transmission::shiftDuration)
+      .Field("isShifting", &Transmission::isShifting)
+      .Field("shiftDisableDuration", &Transmission::shiftDisableDuration)
+      .Field("disableTimer", &Transmission::disableTimer)
+      .Field("isDisabled", &Transmission::isDisabled)
+      .Field("fromEngineTorque", &Transmission::fromEngineTorque)
+      .Field("toWheelTorque", &Transmission::toWheelTorque);
+}
+
+}  // namespace gw::vehicle

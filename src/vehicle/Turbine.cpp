@@ -1,0 +1,30 @@
+#include "vehicle/Turbine.h"
+
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Time.h"
+#include "vehicle/Engine.h"
+
+namespace gw::vehicle {
+
+void Turbine::Main(const Engine& engine) {
+  // 1. Below its threshold the turbo stops dead.
+  if (engine.currentRpm <= startRpm) {
+    rpm = 0;
+    return;
+  }
+  // 2. Otherwise it chases the engine, scaled to its own range.
+  float target = engine.currentRpm * (maxRpm / engine.maxRpm);
+  rpm = math::Lerp(rpm, target, Time::fixedDeltaTime() * spinupSpeedMod);
+  if (rpm > maxRpm) rpm = maxRpm;
+}
+
+void Turbine::Reflect(RecordInfo<Turbine>& r) {
+  r.Field("rpm", &Turbine::rpm)
+      .Field("spinupSpeedMod", &Turbine::spinupSpeedMod)
+      .Field("maxRpm", &Turbine::maxRpm)
+      .Field("startRpm", &Turbine::startRpm)
+      .Field("powerModifier", &Turbine::powerModifier)
+      .Field("sound", &Turbine::sound);
+}
+
+}  // namespace gw::vehicle
