@@ -23,7 +23,7 @@ endfunction()
 function(gw_test name)
   cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} gw_testing GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} gw_testing GTest::gtest GTest::gmock GTest::gtest_main)
   gw_target_defaults(${name})
   gtest_discover_tests(${name}
     PROPERTIES LABELS ${T_LABEL}

@@ -11,6 +11,7 @@ World::World(WorldOptions o) {
   eo.language = o.language;
   eo.screenWidth = o.screenWidth;
   eo.screenHeight = o.screenHeight;
+  eo.assetsDir = o.assetsDir;
   engine_ = std::make_unique<Engine>(eo);  // its default store is in memory
 }
 

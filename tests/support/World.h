@@ -13,6 +13,7 @@ struct WorldOptions {
   SystemLanguage language = SystemLanguage::English;
   int screenWidth = 1280;
   int screenHeight = 720;
+  std::string assetsDir;  // empty: the project's assets/
 };
 
 class World {

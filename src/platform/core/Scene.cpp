@@ -391,7 +391,7 @@ void Scene::DontDestroyOnLoad(Entity* e) {
 void Scene::UnloadForSceneChange() {
   std::vector<Entity*> roots;
   for (auto& p : entities_)
-    if (p && p->alive_ && !p->transform_->parent_ && !p->persistent_) roots.push_back(p.get());
+    if (p && p->alive_ && !p->building_ && !p->transform_->parent_ && !p->persistent_) roots.push_back(p.get());
   for (Entity* r : roots) TearDownEntity(*r);
   for (Entity* r : roots) FreeEntity(r);
   destroys_.erase(std::remove_if(destroys_.begin(), destroys_.end(), [](auto& d) { return !d.target; }), destroys_.end());

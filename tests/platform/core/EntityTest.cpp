@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "Probe.h"
+#include "support/World.h"
+
+namespace gw::testing {
+namespace {
+
+class Entities : public ::testing::Test {
+ protected:
+  void SetUp() override { RegisterTypes<Probe>(); }
+  World world;
+};
+
+TEST_F(Entities, RefsReadNullAfterDestruction) {
+  Entity* e = world.CreateEntity("e");
+  auto* p = e->AddComponent<Probe>();
+  Ref<Entity> re(e);
+  Ref<Probe> rp(p);
+  Ref<Component> rc(rp);
+  Destroy(e);
+  EXPECT_TRUE(re);  // still there until the end of the frame
+  EXPECT_TRUE(e->destroyRequested());
+  world.Step(1);
+  EXPECT_FALSE(re);
+  EXPECT_FALSE(rp);
+  EXPECT_FALSE(rc);
+  EXPECT_EQ(rp.get(), nullptr);
+}
+
+TEST_F(Entities, ActiveInHierarchyFollowsAncestors) {
+  Entity* a = world.CreateEntity("a");
+  Entity* b = world.CreateEntity("b", &a->transform());
+  a->SetActive(false);
+  EXPECT_TRUE(b->activeSelf());
+  EXPECT_FALSE(b->activeInHierarchy());
+  a->SetActive(true);
+  EXPECT_TRUE(b->activeInHierarchy());
+  Entity* off = world.CreateEntity("off");
+  off->SetActive(false);
+  b->transform().SetParent(&off->transform());
+  EXPECT_FALSE(b->activeInHierarchy());
+}
+
+TEST_F(Entities, Lookups) {
+  Entity* a = world.CreateEntity("a");
+  a->tag = "Enemy";
+  a->AddComponent<Probe>()->id = "first";
+  Entity* b = world.CreateEntity("b");
+  b->tag = "Enemy";
+  b->AddComponent<Probe>()->id = "second";
+  Entity* c = world.CreateEntity("c");
+  c->AddComponent<Probe>();
+  c->SetActive(false);
+  EXPECT_EQ(FindObjectOfType<Probe>()->id, "first");
+  EXPECT_EQ(FindObjectsOfType<Probe>().size(), 2u);
+  EXPECT_EQ(FindObjectsOfType<Probe>(true).size(), 3u);
+  EXPECT_EQ(FindActiveEntity("b"), b);
+  EXPECT_EQ(FindActiveEntity("c"), nullptr);  // inactive
+  EXPECT_EQ(FindEntitiesWithTag("Enemy").size(), 2u);
+  EXPECT_EQ(a->GetComponent<Component>(), &a->transform());
+  EXPECT_EQ(a->GetComponent<Probe>()->id, "first");
+}
+
+TEST_F(Entities, CloneRemapsReferencesInsideTheTree) {
+  Entity* outside = world.CreateEntity("outside");
+  Entity* root = world.CreateEntity("weapon");
+  Entity* muzzle = world.CreateEntity("muzzle", &root->transform());
+  muzzle->transform().SetLocalPosition({0, 0, 2});
+  auto* p = root->AddComponent<Probe>();
+  p->other = muzzle;
+  p->others = {Ref<Entity>(outside), Ref<Entity>(muzzle)};
+  p->id = "w";
+  Entity* parent = world.CreateEntity("parent");
+  Entity* clone = Instantiate(*root, {5, 0, 0}, math::Euler(0, 90, 0), &parent->transform());
+  auto* cp = clone->GetComponent<Probe>();
+  ASSERT_NE(cp, nullptr);
+  EXPECT_EQ(cp->id, "w");
+  Entity* cm = &clone->transform().GetChild(0)->entity();
+  EXPECT_EQ(cp->other.get(), cm);
+  EXPECT_EQ(cp->others[0].get(), outside);
+  EXPECT_EQ(cp->others[1].get(), cm);
+  EXPECT_EQ(clone->transform().parent(), &parent->transform());
+  EXPECT_NEAR(cm->transform().position().x, 7.0f, 1e-4f);
+}
+
+TEST_F(Entities, LayerIsChecked) {
+  Entity* e = world.CreateEntity("e");
+  LogCapture cap;
+  Log::SetQuiet(true);
+  e->SetLayer(40);
+  Log::SetQuiet(false);
+  EXPECT_EQ(e->layer(), 0);
+  EXPECT_EQ(cap.ErrorCount(), 1);
+  e->SetLayer(8);
+  EXPECT_EQ(e->layer(), 8);
+}
+
+}  // namespace
+}  // namespace gw::testing

@@ -1,0 +1,192 @@
+// Named messages, deferred calls and timed routines.
+#include <gtest/gtest.h>
+
+#include "Probe.h"
+#include "support/World.h"
+
+namespace gw::testing {
+namespace {
+
+class Operations : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterTypes<Probe>();
+    Probe::log = &log;
+  }
+  void TearDown() override { Probe::log = nullptr; }
+  ProbeLog log;
+  World world;
+};
+
+TEST_F(Operations, MessagesReachEveryComponentWithTheOperation) {
+  Entity* e = world.CreateEntity("e");
+  auto* a = e->AddComponent<Probe>();
+  auto* b = e->AddComponent<Probe>();
+  b->SetEnabled(false);  // disabled components still receive messages
+  e->SendMessage("Hit", 7);
+  EXPECT_EQ(a->lastArg, 7);
+  EXPECT_EQ(b->lastArg, 7);
+  e->SendMessage("Hit", 2.9f);  // converted to the operation's argument type
+  EXPECT_EQ(a->lastArg, 2);
+  e->SendMessage("Ping", 5);  // an operation without argument takes a message with one
+  EXPECT_EQ(log.Count("p:ping"), 2);
+}
+
+TEST_F(Operations, RequiredReceiverMissingLogsAnErrorAndInactiveEntitiesGetNothing) {
+  Entity* e = world.CreateEntity("e");
+  auto* p = e->AddComponent<Probe>();
+  LogCapture cap;
+  Log::SetQuiet(true);
+  e->SendMessage("Nobody", {}, SendMessageOptions::RequireReceiver);
+  e->SendMessage("Nobody", {}, SendMessageOptions::DontRequireReceiver);
+  EXPECT_EQ(cap.Count("SendMessage Nobody has no receiver!"), 1);
+  e->SetActive(false);
+  e->SendMessage("Hit", 3);
+  Log::SetQuiet(false);
+  EXPECT_EQ(p->messages, 0);
+}
+
+TEST_F(Operations, DeferredCallsRunOnScaledTimeAndSurviveDisabling) {
+  Entity* e = world.CreateEntity("e");
+  auto* p = e->AddComponent<Probe>();
+  p->Invoke("Ping", 0.5f);
+  p->InvokeRepeating("Hit", 0.1f, 0.25f);
+  p->SetEnabled(false);
+  world.RunSeconds(0.4);
+  EXPECT_EQ(log.Count("p:ping"), 0);
+  EXPECT_EQ(p->messages, 2);  // 0.1, 0.35
+  EXPECT_TRUE(p->IsInvoking("Ping"));
+  world.RunSeconds(0.2);
+  EXPECT_EQ(log.Count("p:ping"), 1);
+  EXPECT_FALSE(p->IsInvoking("Ping"));
+  Time::SetTimeScale(0);
+  world.RunSeconds(2);
+  EXPECT_EQ(p->messages, 3);  // 0.6 fired before; none at time scale 0
+  Time::SetTimeScale(1);
+  p->CancelInvoke();
+  world.RunSeconds(1);
+  EXPECT_EQ(p->messages, 3);
+}
+
+Routine Counter(int& n, bool& done) {
+  ++n;
+  co_await NextFrame{};
+  ++n;
+  co_await WaitRealtime{0.1f};
+  ++n;
+  co_await NextFixedStep{};
+  ++n;
+  done = true;
+}
+
+Routine Outer(std::vector<int>& seq) {
+  seq.push_back(1);
+  co_await [](std::vector<int>& s) -> Routine {
+    s.push_back(2);
+    co_await WaitSeconds{0.1f};
+    s.push_back(3);
+  }(seq);
+  seq.push_back(4);
+}
+
+TEST_F(Operations, RoutinesWaitAndNest) {
+  Entity* e = world.CreateEntity("e");
+  auto* p = e->AddComponent<Probe>();
+  int n = 0;
+  bool done = false;
+  p->StartRoutine(Counter(n, done));
+  EXPECT_EQ(n, 1);  // runs at once up to its first wait
+  world.Step(1);
+  EXPECT_EQ(n, 2);
+  world.RunSeconds(0.2);
+  EXPECT_TRUE(done);
+  std::vector<int> seq;
+  p->StartRoutine(Outer(seq));
+  EXPECT_EQ(seq, (std::vector<int>{1, 2}));
+  world.RunSeconds(0.2);
+  EXPECT_EQ(seq, (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST_F(Operations, RoutinesByNameEndWithTheirEntity) {
+  Entity* e = world.CreateEntity("e");
+  auto* p = e->AddComponent<Probe>();
+  p->StartRoutine("Wait");
+  EXPECT_TRUE(log.Has("p:routine-begin"));
+  e->SetActive(false);
+  e->SetActive(true);
+  world.RunSeconds(1);
+  EXPECT_FALSE(log.Has("p:routine-end"));
+  p->StartRoutine("Wait");
+  p->SetEnabled(false);  // disabling alone does not stop it
+  world.RunSeconds(0.6);
+  EXPECT_TRUE(log.Has("p:routine-end"));
+  p->StartRoutine("Wait");
+  DestroyImmediate(e);
+  world.RunSeconds(1);  // no resume into a destroyed component
+  EXPECT_EQ(log.Count("p:routine-end"), 1);
+}
+
+TEST_F(Operations, ScaledWaitsStopAtTimeScaleZeroButRealtimeWaitsDoNot) {
+  Entity* e = world.CreateEntity("e");
+  auto* p = e->AddComponent<Probe>();
+  bool scaled = false, real = false;
+  p->StartRoutine([](bool& f) -> Routine {
+    co_await WaitSeconds{0.1f};
+    f = true;
+  }(scaled));
+  p->StartRoutine([](bool& f) -> Routine {
+    co_await WaitRealtime{0.1f};
+    f = true;
+  }(real));
+  Time::SetTimeScale(0.0f);
+  world.RunSeconds(1);
+  EXPECT_FALSE(scaled);
+  EXPECT_TRUE(real);
+}
+
+TEST(RandomSource, SameSeedSameSequenceAndRanges) {
+  RandomSource a(42), b(42), c(43);
+  bool differs = false;
+  for (int i = 0; i < 100; ++i) {
+    uint32_t x = a.NextU32();
+    EXPECT_EQ(x, b.NextU32());
+    differs |= x != c.NextU32();
+  }
+  EXPECT_TRUE(differs);
+  World w;
+  for (int i = 0; i < 1000; ++i) {
+    int v = Random::Range(0, 3);
+    EXPECT_GE(v, 0);
+    EXPECT_LT(v, 3);
+    float f = Random::Range(-1.0f, 1.0f);
+    EXPECT_GE(f, -1.0f);
+    EXPECT_LE(f, 1.0f);
+  }
+  EXPECT_EQ(Random::Range(5, 5), 5);
+}
+
+// Statics that a type declares are reset by every new engine.
+struct Counted : Component {
+  GW_COMPONENT(Counted, Component)
+  static int instances;
+  static void Reflect(TypeBuilder<Counted>& t) {
+    t.Statics([] { instances = 0; });
+  }
+  void Awake() override { ++instances; }
+};
+int Counted::instances = 0;
+GW_REGISTER(Counted)
+
+TEST(Statics, ResetWhenAnEngineIsCreated) {
+  RegisterTypes<Counted>();
+  {
+    World w;
+    w.CreateEntity("a")->AddComponent<Counted>();
+    EXPECT_EQ(Counted::instances, 1);
+  }
+  World w2;
+  EXPECT_EQ(Counted::instances, 0);
+}
+
+}  // namespace
+}  // namespace gw::testing

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "support/World.h"
+
+namespace gw::testing {
+namespace {
+
+void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
+  EXPECT_NEAR(a.x, b.x, eps);
+  EXPECT_NEAR(a.y, b.y, eps);
+  EXPECT_NEAR(a.z, b.z, eps);
+}
+
+TEST(Math, EulerOrderIsZThenXThenY) {
+  // Yaw +90 turns forward (Z) toward right (X); pitch +90 turns forward down.
+  ExpectNear(math::Euler(0, 90, 0) * math::kForward, {1, 0, 0});
+  ExpectNear(math::Euler(90, 0, 0) * math::kForward, {0, -1, 0});
+  // z first, then x, then y: the right axis after roll 90 (-> up), pitch 90 (-> forward), yaw 90.
+  ExpectNear(math::Euler(90, 90, 90) * math::kRight, math::Euler(0, 90, 0) * (math::Euler(90, 0, 0) * (math::Euler(0, 0, 90) * math::kRight)));
+  for (Vec3 e : {Vec3(10, 20, 30), Vec3(350, 45, 5), Vec3(0, 180, 0), Vec3(30, 270, 359)}) {
+    Vec3 back = math::ToEuler(math::Euler(e));
+    Quat a = math::Euler(e), b = math::Euler(back);
+    EXPECT_NEAR(std::abs(glm::dot(a, b)), 1.0f, 1e-5f) << e.x << "," << e.y << "," << e.z;
+  }
+}
+
+TEST(Transform, HierarchyPoses) {
+  World w;
+  Entity* p = w.CreateEntity("p");
+  Entity* c = w.CreateEntity("c", &p->transform());
+  p->transform().SetPosition({10, 0, 0});
+  p->transform().SetRotation(math::Euler(0, 90, 0));
+  p->transform().SetLocalScale({2, 2, 2});
+  c->transform().SetLocalPosition({0, 0, 1});
+  ExpectNear(c->transform().position(), {12, 0, 0});
+  ExpectNear(c->transform().forward(), {1, 0, 0});
+  ExpectNear(p->transform().InverseTransformPoint({12, 0, 0}), {0, 0, 1});
+  ExpectNear(p->transform().TransformDirection({0, 0, 1}), {1, 0, 0});
+  ExpectNear(p->transform().TransformVector({0, 0, 1}), {2, 0, 0});
+  c->transform().SetPosition({10, 5, 0});
+  ExpectNear(c->transform().localPosition(), {0, 2.5f, 0});
+}
+
+TEST(Transform, SetParentKeepsOrSetsTheWorldPose) {
+  World w;
+  Entity* p = w.CreateEntity("p");
+  p->transform().SetPosition({5, 0, 0});
+  p->transform().SetRotation(math::Euler(0, 90, 0));
+  Entity* a = w.CreateEntity("a");
+  a->transform().SetPosition({1, 2, 3});
+  a->transform().SetParent(&p->transform(), true);
+  ExpectNear(a->transform().position(), {1, 2, 3});
+  Entity* b = w.CreateEntity("b");
+  b->transform().SetPosition({1, 2, 3});
+  b->transform().SetParent(&p->transform(), false);
+  ExpectNear(b->transform().localPosition(), {1, 2, 3});
+  ExpectNear(b->transform().position(), p->transform().TransformPoint({1, 2, 3}));
+  // A parent cannot become its own descendant's child.
+  p->transform().SetParent(&a->transform());
+  EXPECT_EQ(p->transform().parent(), nullptr);
+}
+
+TEST(Transform, RotateTranslateLookAt) {
+  World w;
+  Transform& t = w.CreateEntity("t")->transform();
+  t.Rotate({0, 90, 0});
+  t.Translate({0, 0, 1});  // self space: along the new forward
+  ExpectNear(t.position(), {1, 0, 0});
+  t.Translate({0, 0, 1}, Space::World);
+  ExpectNear(t.position(), {1, 0, 1});
+  t.Rotate({90, 0, 0}, Space::Self);  // pitch in own frame: forward goes down
+  ExpectNear(t.forward(), {0, -1, 0});
+  t.SetRotation(math::Identity());
+  t.Rotate({0, 0, 1}, 90, Space::World);
+  ExpectNear(t.right(), {0, 1, 0});
+  t.SetPosition({0, 0, 0});
+  t.LookAt(Vec3(0, 0, -5));
+  ExpectNear(t.forward(), {0, 0, -1});
+  ExpectNear(t.up(), {0, 1, 0});
+  t.SetEulerAngles({0, 45, 0});
+  EXPECT_NEAR(t.eulerAngles().y, 45.0f, 1e-3f);
+}
+
+TEST(Transform, MirroredScaleMirrorsChildren) {
+  World w;
+  Entity* m = w.CreateEntity("m");
+  Entity* c = w.CreateEntity("c", &m->transform());
+  c->transform().SetLocalPosition({0.5f, 0, 0});
+  m->transform().SetLocalRotation(math::Euler(0, 0, 180));
+  m->transform().SetLocalScale({1, -1, 1});
+  ExpectNear(c->transform().position(), {-0.5f, 0, 0});
+}
+
+TEST(Transform, PoseVersionChangesWithAncestors) {
+  World w;
+  Entity* p = w.CreateEntity("p");
+  Entity* c = w.CreateEntity("c", &p->transform());
+  uint32_t v = c->transform().poseVersion();
+  p->transform().SetPosition({1, 0, 0});
+  EXPECT_NE(c->transform().poseVersion(), v);
+}
+
+}  // namespace
+}  // namespace gw::testing
