@@ -101,6 +101,7 @@ class Component : public Object {
   friend class Entity;
   friend class Scene;
   Entity* entity_ = nullptr;
+  const TypeInfo* type_ = nullptr;  // GetType() without the virtual call, for message dispatch
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;

@@ -9,6 +9,7 @@ namespace gw {
 Entity::Entity(Scene& scene, std::string n) : name(std::move(n)), scene_(&scene) {
   auto t = std::make_unique<Transform>();
   t->entity_ = this;
+  t->type_ = &Transform::StaticType();
   transform_ = t.get();
   components_.push_back(std::move(t));
 }
@@ -52,6 +53,7 @@ Component* Entity::AddComponent(const TypeInfo& type) {
   if (&type == &Transform::StaticType()) return transform_;
   Component* c = type.create();
   c->entity_ = this;
+  c->type_ = &type;
   components_.emplace_back(c);
   scene_->OnComponentAdded(c);
   return c;
@@ -66,7 +68,7 @@ void Entity::SendMessage(MessageId id, const MessageArg& arg, SendMessageOptions
   bool received = false;
   for (std::size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i].get();
-    const MethodInfo* m = c->GetType().FindMethod(id);
+    const MethodInfo* m = c->type_->FindMethod(id);
     if (m && m->call) {
       received = true;
       m->call(c, arg);

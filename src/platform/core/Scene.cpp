@@ -216,6 +216,7 @@ Entity* Scene::CloneTree(const Entity& src, Transform* parent, std::vector<std::
     if (!type.create) continue;
     Component* c = type.create();
     c->entity_ = e;
+    c->type_ = &type;
     c->enabled_ = sc->enabled_;
     e->components_.emplace_back(c);
     map.emplace_back(const_cast<Component*>(sc), c);
@@ -468,7 +469,9 @@ void Scene::RunList(int list, void (Component::*step)()) {
   auto& l = lists_[list];
   for (std::size_t i = 0; i < l.size(); ++i) {
     Component* c = l[i];
-    if (c && c->started_ && c->enabled_ && c->entity_->activeInHierarchy_) (c->*step)();
+    // enableCalled_ is true exactly while the component is enabled on an active entity, so the
+    // check stays inside the component (no trip to its entity per call).
+    if (c && c->started_ && c->enableCalled_) (c->*step)();
   }
 }
 
