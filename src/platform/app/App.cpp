@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -25,9 +26,11 @@
 #include "platform/pool/PoolTypes.h"
 #endif
 #if GW_HAS_AUDIO
+#include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioTypes.h"
 #endif
 #if GW_HAS_RENDER
+#include "platform/render/RenderSystem.h"
 #include "platform/render/RenderTypes.h"
 #endif
 #if GW_HAS_UI
@@ -101,17 +104,54 @@ std::string DefaultScene(Engine& engine) {
   return b.empty() ? std::string() : b.front();
 }
 
-int RunHeadless(Engine& engine, const AppOptions& o, const GameHooks& hooks) {
-  double seconds = o.seconds > 0 ? o.seconds : 60.0;
-  engine.RunSeconds(seconds);
+void PrintSummary(Engine& engine, const GameHooks& hooks) {
   std::string line = SummaryLine(engine);
   if (hooks.summary) {
     std::string extra = hooks.summary(engine);
     if (!extra.empty()) line += " " + extra;
   }
   std::cout << line << std::endl;
-  return 0;
 }
+
+bool Screenshot(Engine& engine, const AppOptions& o) {
+  if (o.screenshot.empty()) return true;
+#if GW_HAS_RENDER
+  if (engine.GetSystem<RenderSystem>().SaveScreenshot(o.screenshot)) {
+    std::cerr << "gunwheel: screenshot written to " << o.screenshot << std::endl;
+    return true;
+  }
+#else
+  (void)engine;
+  Log::Error("screenshots need the rendering module, which this build lacks");
+#endif
+  return false;
+}
+
+int RunHeadless(Engine& engine, const AppOptions& o, const GameHooks& hooks) {
+  double seconds = o.seconds > 0 ? o.seconds : 60.0;
+  engine.RunSeconds(seconds);
+  PrintSummary(engine, hooks);
+  return Screenshot(engine, o) ? 0 : 1;
+}
+
+#if GW_HAS_RENDER
+// Windowed: wall clock, the target frame rate honoured by Present().
+int RunWindowed(Engine& engine, const AppOptions& o, const GameHooks& hooks) {
+  auto& render = engine.GetSystem<RenderSystem>();
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  while (render.PumpEvents()) {
+    auto now = Clock::now();
+    double dt = std::chrono::duration<double>(now - last).count();
+    last = now;
+    engine.Frame(dt);
+    render.Present();
+    if (o.seconds > 0 && engine.time().unscaledTime >= o.seconds) break;
+  }
+  PrintSummary(engine, hooks);
+  return Screenshot(engine, o) ? 0 : 1;
+}
+#endif
 
 }  // namespace
 
@@ -176,10 +216,32 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
     std::cerr << "gunwheel: cannot load scene \"" << scene << "\": " << e.what() << std::endl;
     return 2;
   }
+#if GW_HAS_AUDIO
+  if (!o.headless) AudioOutput::Use(AudioBackend::Device);
+  if (!o.audioOut.empty() && !AudioOutput::StartRecording(o.audioOut)) return 1;
+#endif
+#if GW_HAS_RENDER
+  if (!o.headless) {
+    WindowOptions wo;
+    wo.width = o.width;
+    wo.height = o.height;
+    wo.fullscreen = o.fullscreen;
+    if (!engine.GetSystem<RenderSystem>().OpenWindow(wo)) {
+      std::cerr << "gunwheel: no window could be opened, running headless" << std::endl;
+      o.headless = true;
+    }
+  }
+#else
+  if (!o.headless) {
+    std::cerr << "gunwheel: this build has no rendering module, running headless" << std::endl;
+    o.headless = true;
+  }
+#endif
   if (hooks.start) hooks.start(engine, o);
 
-  if (o.headless) return RunHeadless(engine, o, hooks);
-  // The window arrives with the rendering module; until then windowed runs play headless.
+#if GW_HAS_RENDER
+  if (!o.headless) return RunWindowed(engine, o, hooks);
+#endif
   return RunHeadless(engine, o, hooks);
 }
 
