@@ -36,7 +36,7 @@ class Animator final : public Component {
   // The state now playing ("" without a controller).
   const std::string& currentStateName() const;
   bool IsInState(std::string_view stateName) const;
-  float stateTime() const { return time_; }            // seconds in the current state
+  float stateTime() const { return static_cast<float>(time_); }  // seconds in the current state
   float normalizedTime() const;                        // state time over clip duration
   bool isInTransition() const { return fadeDuration_ > 0; }
 
@@ -53,6 +53,7 @@ class Animator final : public Component {
  private:
   friend class AnimatorSystem;
   struct Binding {
+    std::string path;
     Ref<Transform> target;
     Vec3 bindPosition{0};
     Quat bindRotation{1, 0, 0, 0};
@@ -62,7 +63,9 @@ class Animator final : public Component {
   void EnterState(int state, float fade);
   bool TryTransitions();
   void ApplyPose();
-  void QueueEvents(const AnimationClip& clip, float from, float to, AnimatorSystem& system);
+  void QueueEvents(int clip, double from, double to, AnimatorSystem& system);
+  void Sample(int clip, double t, std::size_t binding, Vec3& pos, Quat& rot, bool& animated) const;
+  void RestoreBindPose();
   int ParamIndex(const std::string& name, AnimatorParameterType type) const;
 
   AnimatorSystem* system_ = nullptr;
@@ -70,12 +73,12 @@ class Animator final : public Component {
   const AnimatorController* bound_ = nullptr;  // controller the runtime state belongs to
   std::vector<int> values_;                    // per parameter: int value or trigger set (1)
   std::vector<Binding> bindings_;              // one per joint path used by any clip
-  std::vector<std::vector<int>> curveBinding_; // per clip, per curve: index into bindings_
+  std::vector<std::vector<int>> curveOfBinding_;  // per clip, per binding: curve index or -1
   int state_ = -1;
-  float time_ = 0;
+  double time_ = 0;        // seconds in the state (not wrapped: loops count on)
   bool entered_ = false;  // events at time 0 of a fresh state are due
   int fadeFrom_ = -1;
-  float fadeFromTime_ = 0;
+  double fadeFromTime_ = 0;
   float fadeDuration_ = 0;
   float fadeElapsed_ = 0;
 };

@@ -3,6 +3,7 @@
 // OnAnimate (frame step 7) advances every animator by the frame time, then delivers the queued
 // events as named messages, so handlers may enable, disable or spawn animators safely.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -12,7 +13,7 @@
 namespace gw {
 
 class Animator;
-class AnimationClip;
+class AnimatorController;
 
 class AnimatorSystem final : public EngineSystem {
  public:
@@ -23,7 +24,7 @@ class AnimatorSystem final : public EngineSystem {
   void Unregister(Animator& a);
   int animatorCount() const { return static_cast<int>(animators_.size()); }
 
-  void QueueEvent(Animator& a, const AnimationClip& clip, MessageId id);
+  void QueueEvent(Animator& a, const std::shared_ptr<AnimatorController>& controller, int clip, MessageId id);
   void OnAnimate() override;
   // Advance all animators by `dt` and deliver their events.
   void Tick(float dt);
@@ -31,7 +32,8 @@ class AnimatorSystem final : public EngineSystem {
  private:
   struct PendingEvent {
     Ref<Animator> animator;
-    const AnimationClip* clip;
+    std::shared_ptr<AnimatorController> controller;  // keeps the clip alive through delivery
+    int clip = -1;
     MessageId id;
   };
   void Deliver(const PendingEvent& e);
@@ -39,7 +41,6 @@ class AnimatorSystem final : public EngineSystem {
   std::vector<Animator*> animators_;  // each unregisters itself
   std::vector<PendingEvent> events_;
   std::vector<PendingEvent> delivering_;
-  std::vector<Animator*> iterating_;
 };
 
 }  // namespace gw

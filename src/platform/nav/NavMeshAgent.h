@@ -35,7 +35,6 @@ class NavMeshAgent final : public Component {
   float angularSpeed = 120.0f;   // degrees per second (heading, with updateRotation)
   float acceleration = 8.0f;     // metres per second squared
   float stoppingDistance = 0.0f; // stops this far from the destination
-  bool autoBraking = true;       // slow down when approaching the destination
   float radius = 0.5f;           // metres
   float height = 2.0f;           // metres
   float baseOffset = 0.0f;       // entity origin above the agent's feet
@@ -87,6 +86,7 @@ class NavMeshAgent final : public Component {
   bool arrived_ = false;             // within stoppingDistance: braking, path kept
   bool brakingForStop_ = false;      // isStopped applied to the crowd
   NavAgentParams applied_{};         // last parameters given to the crowd
+  uint32_t targetRef_ = 0;           // mesh polygon of destination_
 };
 
 }  // namespace gw

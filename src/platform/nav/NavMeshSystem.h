@@ -35,8 +35,10 @@ class NavMeshSystem final : public EngineSystem {
   dtNavMeshQuery* query() const { return query_.get(); }
   NavCrowd& crowd() { return crowd_; }
 
-  // Build settings for the next bake (the scene's "navigation" block sets them).
+  // Build settings of the current scene's bake. A scene's "navigation" block gives the settings
+  // for that scene (SetSceneSettings); a scene without one bakes with the defaults.
   NavBuildSettings& settings() { return settings_; }
+  void SetSceneSettings(const NavBuildSettings& s);
 
   bool SamplePosition(Vec3 source, NavMeshHit& hit, float maxDistance, int areaMask);
   // Nearest polygon to `p` within true distance `maxDistance`; 0 if none.
@@ -58,6 +60,8 @@ class NavMeshSystem final : public EngineSystem {
   // Try to put a registered agent into the crowd (needs a mesh near it).
   bool Place(NavMeshAgent& agent);
   void RemoveFromCrowd(NavMeshAgent& agent);
+  // Snap `target` to the mesh and walk the agent there (kept for later while it is stopped).
+  bool RequestMove(NavMeshAgent& agent, Vec3 target);
   int agentCount() const { return static_cast<int>(agents_.size()); }
 
   void OnAnimate() override;
@@ -73,6 +77,8 @@ class NavMeshSystem final : public EngineSystem {
   void WriteBack(NavMeshAgent& a, float dt);
 
   NavBuildSettings settings_;
+  NavBuildSettings pendingSettings_;
+  bool hasPendingSettings_ = false;
   bool stale_ = true;
   dtNavMesh* mesh_ = nullptr;
   struct QueryFree {

@@ -5,7 +5,7 @@
 // Spawn of its template. An entity the pool did not hand out is destroyed instead.
 //
 // A parked clone keeps its place in the hierarchy; it simply lies inactive. Clones die with the
-// scene (pools start empty after each scene load) unless they were marked to survive loads.
+// scene like any entity; the pool forgets the dead ones (and those of a template that is gone).
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -30,12 +30,13 @@ class EntityPool final : public EngineSystem {
   int parkedCount(const Entity& templateEntity) const;
   int cloneCount(const Entity& templateEntity) const;  // live clones, parked or not
 
-  void OnEndFrame() override;        // delayed despawns that are due
-  void OnSceneUnloading() override;  // the scene's clones go with it
+  void OnEndFrame() override;     // delayed despawns that are due
+  void OnSceneLoaded() override;  // forget the clones the old scene took with it
 
  private:
   struct Record {
     Ref<Entity> entity;
+    const void* key = nullptr;  // the entity's life block
     uint32_t pool = 0;
     bool parked = false;
     double despawnAt = -1;  // scaled time of a pending despawn, < 0: none
@@ -51,12 +52,15 @@ class EntityPool final : public EngineSystem {
   const Pool* FindPool(const Entity& templ) const;
   void Park(uint32_t record);
   void Forget(uint32_t record);
+  void Sweep();  // drop records of dead entities, keep parked lists consistent
 
   std::vector<Pool> pools_;
   std::vector<Record> records_;
   std::vector<uint32_t> freeRecords_;
   std::unordered_map<const void*, uint32_t> byEntity_;  // life block -> record (lookup only)
   std::vector<uint32_t> pending_;                       // records with a delayed despawn
+  std::vector<uint32_t> due_;
+  uint32_t framesSinceSweep_ = 0;
 };
 
 }  // namespace gw

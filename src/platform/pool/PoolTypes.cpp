@@ -1,1 +1,7 @@
 #include "platform/pool/PoolTypes.h"
+
+namespace gw {
+
+void RegisterPlatformPoolTypes() {}
+
+}  // namespace gw
