@@ -1,4 +1,6 @@
 // Registers this folder's component types with the engine's type registry.
+#include "missions/MissionManager.h"
+
 namespace gw {
-void RegisterMissionsTypes() {}
+void RegisterMissionsTypes() { RegisterTypes<MissionManager>(); }
 }  // namespace gw

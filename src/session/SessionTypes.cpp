@@ -1,4 +1,16 @@
 // Registers this folder's component types with the engine's type registry.
+#include "session/CarUpgrades.h"
+#include "session/GameBalance.h"
+#include "session/GameManager.h"
+#include "session/GuiManager.h"
+#include "session/LanguageIdHolder.h"
+#include "session/LevelStats.h"
+#include "session/Localisation.h"
+#include "session/LocalisationText.h"
+
 namespace gw {
-void RegisterSessionTypes() {}
+void RegisterSessionTypes() {
+  RegisterTypes<GameBalance, CarUpgrades, GameManager, GuiManager, LevelStats, LocalisationText, Localisation,
+                LanguageIdHolder>();
+}
 }  // namespace gw

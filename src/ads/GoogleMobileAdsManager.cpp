@@ -1,0 +1,162 @@
+#include "ads/GoogleMobileAdsManager.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/Entity.h"
+#include "platform/core/Log.h"
+
+namespace gw {
+
+GW_REGISTER(GoogleMobileAdsManager)
+
+Ref<GoogleMobileAdsManager> GoogleMobileAdsManager::googleMobileAdsManager;
+bool GoogleMobileAdsManager::isInit = false;
+std::string GoogleMobileAdsManager::bannerId = kDefaultBannerId;
+std::string GoogleMobileAdsManager::intId = kDefaultInterstitialId;
+std::string GoogleMobileAdsManager::rewId;
+bool GoogleMobileAdsManager::bannerHide = false;
+
+void GoogleMobileAdsManager::Reflect(TypeBuilder<GoogleMobileAdsManager>& t) {
+  t.Method<&GoogleMobileAdsManager::RequestBanner>("RequestBanner")
+      .Method<&GoogleMobileAdsManager::RequestInterstitial>("RequestInterstitial")
+      .Method<&GoogleMobileAdsManager::CreateAndLoadRewardedAd>("CreateAndLoadRewardedAd")
+      .Statics([] {
+        googleMobileAdsManager = nullptr;
+        isInit = false;
+        bannerId = kDefaultBannerId;
+        intId = kDefaultInterstitialId;
+        rewId.clear();
+        bannerHide = false;
+      });
+}
+
+namespace {
+// The static operations act on the one manager; before Init there is none, and a call then does
+// nothing but say so.
+GoogleMobileAdsManager* Manager(const char* op) {
+  GoogleMobileAdsManager* m = GoogleMobileAdsManager::googleMobileAdsManager.get();
+  if (!m) Log::Error(std::string("GoogleMobileAdsManager.") + op + " before Init");
+  return m;
+}
+}  // namespace
+
+void GoogleMobileAdsManager::Init() {
+  if (isInit) return;
+  Entity* e = Engine::Get().scene().CreateEntity("GoogleMobileAdsManager");
+  googleMobileAdsManager = e->AddComponent<GoogleMobileAdsManager>();
+  DontDestroyOnLoad(e);
+  // The first interstitial is asked for once the ads are ready.
+  ads::MobileAds::Initialize([](const ads::InitializationStatus&) { LoadAd(); });
+  isInit = true;
+}
+
+// ---- interstitial ----------------------------------------------------------------------------
+
+void GoogleMobileAdsManager::LoadAd() {
+  if (GoogleMobileAdsManager* m = Manager("LoadAd")) m->RequestInterstitial();
+}
+
+void GoogleMobileAdsManager::RequestInterstitial() {
+  if (interstitial) interstitial->Destroy();
+  interstitial = std::make_shared<ads::InterstitialAd>(intId);
+  Ref<GoogleMobileAdsManager> self(this);
+  interstitial->OnAdLoaded += [self] { if (self) self->HandleInterstitialLoaded(); };
+  interstitial->OnAdFailedToLoad += [self](const ads::AdError& e) { if (self) self->HandleInterstitialFailedToLoad(e); };
+  interstitial->OnAdOpening += [self] { if (self) self->HandleInterstitialOpened(); };
+  interstitial->OnAdClosed += [self] { if (self) self->HandleInterstitialClosed(); };
+  interstitial->OnAdLeavingApplication += [self] { if (self) self->HandleInterstitialLeftApplication(); };
+  interstitial->LoadAd(CreateAdRequest());
+}
+
+void GoogleMobileAdsManager::ShowAd() {
+  GoogleMobileAdsManager* m = Manager("ShowAd");
+  if (!m) return;
+  if (m->interstitial && m->interstitial->IsLoaded())
+    m->interstitial->Show();
+  else
+    LoadAd();  // nothing to show now; the fresh one replaces the unloaded one
+}
+
+// ---- banner ----------------------------------------------------------------------------------
+
+void GoogleMobileAdsManager::ShowBanner() {
+  bannerHide = false;
+  if (GoogleMobileAdsManager* m = Manager("ShowBanner")) m->RequestBanner();
+}
+
+void GoogleMobileAdsManager::RequestBanner() {
+  if (bannerView) bannerView->Destroy();
+  bannerView = std::make_shared<ads::BannerView>(bannerId, ads::AdSize::Banner, ads::AdPosition::Top);
+  Ref<GoogleMobileAdsManager> self(this);
+  bannerView->OnAdLoaded += [self] { if (self) self->HandleAdLoaded(); };
+  bannerView->OnAdFailedToLoad += [self](const ads::AdError& e) { if (self) self->HandleAdFailedToLoad(e); };
+  bannerView->OnAdOpening += [self] { if (self) self->HandleAdOpened(); };
+  bannerView->OnAdClosed += [self] { if (self) self->HandleAdClosed(); };
+  bannerView->OnAdLeavingApplication += [self] { if (self) self->HandleAdLeftApplication(); };
+  bannerView->LoadAd(CreateAdRequest());
+}
+
+void GoogleMobileAdsManager::HideBanner() {
+  bannerHide = true;
+  GoogleMobileAdsManager* m = Manager("HideBanner");
+  if (!m || !m->bannerView) return;
+  m->bannerView->Destroy();
+  m->bannerView.reset();
+}
+
+// ---- rewarded --------------------------------------------------------------------------------
+
+void GoogleMobileAdsManager::LoadRewarded() {
+  if (GoogleMobileAdsManager* m = Manager("LoadRewarded")) m->CreateAndLoadRewardedAd();
+}
+
+void GoogleMobileAdsManager::CreateAndLoadRewardedAd() {
+  // The previous rewarded ad is simply replaced.
+  rewardedAd = std::make_shared<ads::RewardedAd>(rewId);
+  Ref<GoogleMobileAdsManager> self(this);
+  rewardedAd->OnAdLoaded += [self] { if (self) self->HandleRewardedAdLoaded(); };
+  rewardedAd->OnAdFailedToLoad += [self](const ads::AdError& e) { if (self) self->HandleRewardedAdFailedToLoad(e); };
+  rewardedAd->OnAdOpening += [self] { if (self) self->HandleRewardedAdOpening(); };
+  rewardedAd->OnAdFailedToShow += [self](const ads::AdError& e) { if (self) self->HandleRewardedAdFailedToShow(e); };
+  rewardedAd->OnUserEarnedReward += [self](const ads::Reward& r) { if (self) self->HandleUserEarnedReward(r); };
+  rewardedAd->OnAdClosed += [self] { if (self) self->HandleRewardedAdClosed(); };
+  rewardedAd->LoadAd(CreateAdRequest());
+}
+
+void GoogleMobileAdsManager::ShowRewarded() {
+  GoogleMobileAdsManager* m = Manager("ShowRewarded");
+  if (!m) return;
+  if (m->rewardedAd && m->rewardedAd->IsLoaded())
+    m->rewardedAd->Show();
+  else
+    LoadRewarded();
+}
+
+ads::AdRequest GoogleMobileAdsManager::CreateAdRequest() { return ads::AdRequestBuilder().Build(); }
+
+// ---- events ----------------------------------------------------------------------------------
+
+// A banner whose load finishes after the game hid it must not stay on screen.
+void GoogleMobileAdsManager::HandleAdLoaded() {
+  if (bannerHide && bannerView) bannerView->Hide();
+}
+void GoogleMobileAdsManager::HandleAdFailedToLoad(const ads::AdError&) {}
+void GoogleMobileAdsManager::HandleAdOpened() {
+  if (bannerHide && bannerView) bannerView->Hide();
+}
+void GoogleMobileAdsManager::HandleAdClosed() {}
+void GoogleMobileAdsManager::HandleAdLeftApplication() {}
+
+void GoogleMobileAdsManager::HandleInterstitialLoaded() {}
+void GoogleMobileAdsManager::HandleInterstitialFailedToLoad(const ads::AdError&) {}  // retried at the next ShowAd
+void GoogleMobileAdsManager::HandleInterstitialOpened() {}
+void GoogleMobileAdsManager::HandleInterstitialClosed() { LoadAd(); }
+void GoogleMobileAdsManager::HandleInterstitialLeftApplication() {}
+
+void GoogleMobileAdsManager::HandleRewardedAdLoaded() {}
+void GoogleMobileAdsManager::HandleRewardedAdFailedToLoad(const ads::AdError&) {}
+void GoogleMobileAdsManager::HandleRewardedAdOpening() {}
+void GoogleMobileAdsManager::HandleRewardedAdFailedToShow(const ads::AdError&) {}
+void GoogleMobileAdsManager::HandleRewardedAdClosed() {}
+void GoogleMobileAdsManager::HandleUserEarnedReward(const ads::Reward&) {}  // no reward is granted
+
+}  // namespace gw

@@ -1,0 +1,227 @@
+#include "session/GuiManager.h"
+
+#include <string>
+
+#include "ads/AdService.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Entity.h"
+#include "platform/core/Log.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "session/CarUpgrades.h"
+#include "session/GameManager.h"
+#include "session/LocalisationText.h"
+#include "camera/CarCamera.h"
+#include "platform/tween/Tween.h"
+
+namespace gw {
+
+GW_REGISTER(GuiManager)
+
+Ref<GuiManager> GuiManager::myGuiManager;
+int GuiManager::cgl = 0;
+
+void GuiManager::Reflect(TypeBuilder<GuiManager>& t) {
+  t.Field("panelStart", &GuiManager::panelStart)
+      .Field("panelGame", &GuiManager::panelGame)
+      .Field("panelPause", &GuiManager::panelPause)
+      .Field("panelGameOver", &GuiManager::panelGameOver)
+      .Field("btnStart", &GuiManager::btnStart)
+      .Field("btnPause", &GuiManager::btnPause)
+      .Field("btnContinue", &GuiManager::btnContinue)
+      .Field("btnPlayAgain", &GuiManager::btnPlayAgain)
+      .Field("btnRestart", &GuiManager::btnRestart)
+      .Field("btnPMainMenu", &GuiManager::btnPMainMenu)
+      .Field("btnGOMainMenu", &GuiManager::btnGOMainMenu)
+      .Field("btnEng", &GuiManager::btnEng)
+      .Field("btnCn", &GuiManager::btnCn)
+      .Field("labelScores", &GuiManager::labelScores)
+      .Field("labelH", &GuiManager::labelH)
+      .Field("labelB", &GuiManager::labelB)
+      .Field("labelBestScores", &GuiManager::labelBestScores)
+      .Field("labelTotalScores", &GuiManager::labelTotalScores)
+      .Field("btnSound", &GuiManager::btnSound)
+      .Field("goSound", &GuiManager::goSound)
+      .Method<&GuiManager::BtnInit>("BtnInit")
+      .Method<&GuiManager::SetSC>("SetSC")
+      .Method<&GuiManager::SetScores>("SetScores")
+      .Method<&GuiManager::SetHealth>("SetHealth")
+      .Method<&GuiManager::SetBullets>("SetBullets")
+      .Statics([] {
+        myGuiManager = nullptr;
+        cgl = 0;
+      });
+}
+
+// A reference the scene left empty is a scene error: say which, and let the caller stop.
+bool GuiManager::Check(const void* ref, const char* name) {
+  if (ref) return true;
+  Log::Error(std::string("GuiManager: ") + name + " is not set", &entity());
+  return false;
+}
+
+void GuiManager::Awake() {
+  myGuiManager = this;
+  audioSource = entity().AddComponent<AudioSource>();
+  // The screen language: the stored choice, else Chinese on a Chinese device. Nothing is stored.
+  if (Prefs::HasKey("cgl")) {
+    cgl = Prefs::GetInt("cgl");
+  } else {
+    SystemLanguage device = Device::language();
+    if (device == SystemLanguage::Chinese || device == SystemLanguage::ChineseSimplified ||
+        device == SystemLanguage::ChineseTraditional)
+      cgl = 1;
+  }
+  RefreshLocalisation();
+  BtnInit();
+}
+
+void GuiManager::RefreshLocalisation() {
+  for (LocalisationText* t : FindObjectsOfType<LocalisationText>()) t->SetLocalisation();
+}
+
+void GuiManager::ShowLanguageButton() {
+  if (!Check(btnEng.get(), "btnEng") || !Check(btnCn.get(), "btnCn")) return;
+  btnEng->entity().SetActive(cgl != 0);
+  btnCn->entity().SetActive(cgl == 0);
+}
+
+void GuiManager::PlayButtonSound() {
+  if (AudioSource* s = audioSource.get()) s->PlayOneShot(btnSound);
+}
+
+void GuiManager::PauseAllAudio() {
+  asList.clear();
+  for (AudioSource* s : FindObjectsOfType<AudioSource>()) {
+    if (!s->isPlaying()) continue;
+    asList.emplace_back(s);
+    s->Pause();
+  }
+}
+
+void GuiManager::ReloadScene() { SceneManager::LoadScene(SceneManager::GetActiveScene().name); }
+
+void GuiManager::BtnInit() {
+  Ref<GuiManager> self(this);
+  auto bind = [&](Ref<Button>& button, const char* name, std::function<void(GuiManager&)> handler) {
+    if (!Check(button.get(), name)) return false;
+    button->onClick.AddListener([self, handler = std::move(handler)] {
+      if (GuiManager* g = self.get()) handler(*g);
+    });
+    return true;
+  };
+  bool ok = bind(btnStart, "btnStart", [](GuiManager& g) {
+    g.PlayButtonSound();
+    g.SetSC();
+  });
+  ok = ok && bind(btnPause, "btnPause", [](GuiManager& g) {
+    AdService::ShowBanner();
+    Time::SetTimeScale(0.0001f);
+    if (!g.Check(g.panelPause.get(), "panelPause")) return;
+    g.panelPause->SetActive(true);
+    g.btnPause->entity().SetActive(false);
+    g.PauseAllAudio();
+    g.PlayButtonSound();
+  });
+  ok = ok && bind(btnContinue, "btnContinue", [](GuiManager& g) {
+    g.PlayButtonSound();
+    AdService::HideBanner();
+    Time::SetTimeScale(1);
+    if (!g.Check(g.panelPause.get(), "panelPause") || !g.Check(g.btnPause.get(), "btnPause")) return;
+    g.panelPause->SetActive(false);
+    g.btnPause->entity().SetActive(true);
+    for (Ref<AudioSource>& s : g.asList)
+      if (AudioSource* source = s.get()) source->UnPause();
+  });
+  ok = ok && bind(btnPlayAgain, "btnPlayAgain", [](GuiManager& g) {
+    g.PlayButtonSound();
+    GameManager::startGame = true;
+    Time::SetTimeScale(1);
+    AdService::ShowAd();
+    g.ReloadScene();
+  });
+  ok = ok && bind(btnRestart, "btnRestart", [](GuiManager& g) {
+    g.PlayButtonSound();
+    Time::SetTimeScale(1);
+    AdService::HideBanner();
+    AdService::ShowAd();
+    GameManager::startGame = true;
+    g.ReloadScene();
+  });
+  auto mainMenu = [](GuiManager& g) {
+    g.PlayButtonSound();
+    Time::SetTimeScale(1);
+    AdService::HideBanner();
+    AdService::ShowAd();
+    GameManager::startGame = false;
+    g.ReloadScene();
+  };
+  ok = ok && bind(btnPMainMenu, "btnPMainMenu", mainMenu);
+  ok = ok && bind(btnGOMainMenu, "btnGOMainMenu", mainMenu);
+  ok = ok && bind(btnEng, "btnEng", [](GuiManager& g) {
+    cgl = 0;
+    Prefs::SetInt("cgl", 0);
+    g.RefreshLocalisation();
+    g.ShowLanguageButton();
+  });
+  ok = ok && bind(btnCn, "btnCn", [](GuiManager& g) {
+    cgl = 1;
+    Prefs::SetInt("cgl", 1);
+    g.RefreshLocalisation();
+    g.ShowLanguageButton();
+  });
+  if (ok) ShowLanguageButton();
+}
+
+void GuiManager::SetSC() {
+  GameManager* gm = GameManager::myGameManager.get();
+  if (!Check(gm, "GameManager.myGameManager")) return;
+  // 1, 2. The car, fitted once it is active.
+  if (!Check(gm->playerGo.get(), "GameManager.playerGo")) return;
+  gm->playerGo->SetActive(true);
+  CarUpgrades* upgrades = gm->playerGo->GetComponentInChildren<CarUpgrades>();
+  if (!Check(upgrades, "CarUpgrades of playerGo")) return;
+  upgrades->MyStart();
+  // 3. Enemies.
+  if (!Check(gm->mySpawner.get(), "GameManager.mySpawner")) return;
+  gm->mySpawner->SetActive(true);
+  // 4, 5. The chase camera takes over from the attract movement.
+  if (!Check(gm->myCamera.get(), "GameManager.myCamera")) return;
+  Tween::Cancel(*gm->myCamera);
+  CarCamera* chase = gm->myCamera->GetComponent<CarCamera>();
+  if (!Check(chase, "CarCamera of myCamera")) return;
+  chase->SetEnabled(true);
+  // 6. The game screen.
+  if (!Check(panelStart.get(), "panelStart") || !Check(panelGame.get(), "panelGame")) return;
+  panelStart->SetActive(false);
+  panelGame->SetActive(true);
+}
+
+void GuiManager::SetScores(int a) {
+  if (!Check(labelScores.get(), "labelScores")) return;
+  labelScores->text = (cgl == 0 ? "Scores: " : "分数: ") + std::to_string(a);
+}
+
+void GuiManager::SetHealth(int a) {
+  if (!Check(labelH.get(), "labelH")) return;
+  labelH->text = std::to_string(a);
+}
+
+void GuiManager::SetBullets(int a) {
+  if (!Check(labelB.get(), "labelB")) return;
+  labelB->text = std::to_string(a);
+}
+
+void GuiManager::SetEndScores(int b, int t) {
+  PauseAllAudio();
+  if (AudioSource* s = audioSource.get()) s->PlayOneShot(goSound);
+  if (!Check(panelGame.get(), "panelGame") || !Check(panelGameOver.get(), "panelGameOver")) return;
+  panelGame->SetActive(false);
+  panelGameOver->SetActive(true);
+  if (!Check(labelBestScores.get(), "labelBestScores") || !Check(labelTotalScores.get(), "labelTotalScores")) return;
+  labelBestScores->text = (cgl == 0 ? "Best Scores: " : "最佳成绩: ") + std::to_string(b);
+  labelTotalScores->text = (cgl == 0 ? "Scores: " : "分数: ") + std::to_string(t);
+}
+
+}  // namespace gw
