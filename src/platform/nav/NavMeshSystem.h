@@ -53,6 +53,10 @@ class NavMeshSystem final : public EngineSystem {
 
   // Geometry of the current scene as the bake sees it (static colliders).
   static NavGeometry GatherSceneGeometry(Scene& scene);
+  // Bake this soup, added to the scene's static colliders, until cleared (ClearExtraGeometry):
+  // level content made by code, tools, tests and benchmarks. Marks the mesh stale.
+  void AddExtraGeometry(const NavGeometry& geometry);
+  void ClearExtraGeometry();
 
   // ---- agents ----
   void Register(NavMeshAgent& agent);
@@ -77,6 +81,7 @@ class NavMeshSystem final : public EngineSystem {
   void WriteBack(NavMeshAgent& a, float dt);
 
   NavBuildSettings settings_;
+  NavGeometry extra_;
   NavBuildSettings pendingSettings_;
   bool hasPendingSettings_ = false;
   bool stale_ = true;
