@@ -5,7 +5,8 @@
 //
 // Pitch is the playback rate; a negative pitch plays the clip backward from where it is. Play()
 // on a paused source resumes it where it was (with the current pitch); on a stopped or playing
-// source it starts the clip afresh (from the end when the pitch is negative).
+// source it starts the clip afresh (from the end when the pitch is negative). A source that is
+// disabled or on an inactive entity does not play; disabling it stops it.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -29,6 +30,7 @@ struct AudioVoice {
   double position = 0;     // seconds into the clip
   float volumeScale = 1;   // one-shots' scale; 1 for the main clip
   bool active = false;
+  bool paused = false;
   int real = -1;           // device voice slot, -1 when virtual
   uint32_t cue = 0;        // bumped on every start or seek; the device re-cues when it changes
 };
@@ -56,9 +58,10 @@ class AudioSource final : public Component {
   void Pause();  // keeps the position of everything playing
   void UnPause();
 
-  // True while the main clip or a one-shot plays; false when paused or stopped.
-  bool isPlaying() const { return state_ == State::Playing; }
-  bool isPaused() const { return state_ == State::Paused; }
+  // True while the main clip or a one-shot plays (not paused); a one-shot started on a paused
+  // source plays while the rest stays paused.
+  bool isPlaying() const { return playing_; }
+  bool isPaused() const { return paused_; }  // something is paused and waits for UnPause/Play
   // Position of the main clip in seconds (0 when stopped).
   float time() const { return main_.active ? static_cast<float>(main_.position) : 0.0f; }
   void SetTime(float seconds);
@@ -75,19 +78,20 @@ class AudioSource final : public Component {
   void OnDisable() override;
 
   // ---- used by the audio system ----
-  enum class State : uint8_t { Stopped, Playing, Paused };
-  State state() const { return state_; }
+  bool hasVoices() const { return playing_ || paused_; }
   AudioVoice& mainVoice() { return main_; }
   std::vector<AudioVoice>& oneShots() { return oneShots_; }
   // Moves every active voice on by `seconds` of unscaled time at the current pitch; voices that
-  // reach the end stop (the main clip wraps when looping). Does nothing unless playing.
+  // reach the end stop (the main clip wraps when looping). Paused voices stay where they are.
   void Advance(double seconds);
 
  private:
-  void EnsureRegistered();
+  bool EnsureRegistered();  // false when the source may not play (inactive or disabled)
+  void StartVoice(AudioVoice& v, const std::shared_ptr<AudioClip>& c);
   void RefreshState();
 
-  State state_ = State::Stopped;
+  bool playing_ = false;
+  bool paused_ = false;
   AudioVoice main_;
   std::vector<AudioVoice> oneShots_;
   bool registered_ = false;

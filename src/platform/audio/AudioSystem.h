@@ -1,6 +1,7 @@
 #pragma once
-// The engine-owned side of audio: the registry of live sources, the listener, the backend and the
-// end-of-frame step that advances playback and (on a device) maps voices onto real sources.
+// The engine-owned side of audio: the registry of live sources, the listener, the output driver
+// and the end-of-frame step that mixes this frame and then advances playback.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,36 +15,33 @@ namespace gw {
 class AudioSource;
 class AudioListener;
 struct AudioVoice;
-class Transform;
 
-// The listener pose the backends hear from.
+// The listener pose the drivers hear from.
 struct ListenerPose {
   Vec3 position{0};
   Quat rotation{1, 0, 0, 0};
 };
 
-// A voice as a backend sees it in one frame.
+// One voice as a driver sees it in one frame.
 struct VoiceMix {
-  AudioSource* source;
   AudioVoice* voice;
   float gain;      // volume, mute, volume scale and roll-off applied
-  Vec3 direction;  // listener space (x right, y up, z forward), blended toward front by 2D-ness
+  Vec3 direction;  // unit, listener space (x right, y up, z forward), pulled to the front when 2D
   float pitch;
   bool loop;
   int priority;
+  uint32_t order;  // position in the frame's list, for ties
 };
 
+// Where voices become sound. A driver may bind a voice to one of its real sources by setting
+// voice.real; a bound voice carries the cue it was started with, so a restart or seek (new cue)
+// is noticed. Voices it was given no room for stay virtual (real = -1).
 class AudioDriver {
  public:
   virtual ~AudioDriver() = default;
   virtual AudioBackend kind() const = 0;
-  // After playback advanced: render this frame. `mix` lists every playing voice; the driver may
-  // change each voice's `real` slot.
+  // Renders this frame: `mix` holds every active voice, paused ones included.
   virtual void Mix(std::vector<VoiceMix>& mix, double unscaledDelta) = 0;
-  // Paused voices keep their slot, silent.
-  virtual void Pause(AudioVoice&) {}
-  // A voice stops or its source dies: give the slot back.
-  virtual void Release(AudioVoice&) {}
   virtual int realVoiceCount() const { return 0; }
   virtual void SetMaxRealVoices(int) {}
   virtual bool StartRecording(const std::string&) { return false; }
@@ -58,12 +56,15 @@ class AudioSystem final : public EngineSystem {
   ~AudioSystem() override;
 
   void Register(AudioSource* source);
+  uint32_t NextCue() { return ++cues_; }
+
+  // Switches the driver; Device and Loopback fall back to Null with one log line.
   void Use(AudioBackend backend);
-  AudioBackend backend() const;
+  AudioBackend backend() const { return driver_->kind(); }
   AudioDriver& driver() { return *driver_; }
   int maxRealVoices() const { return maxRealVoices_; }
   void SetMaxRealVoices(int count);
-  int sampleRate() const { return 44100; }
+  static constexpr int kSampleRate = 44100;
 
   ListenerPose listener();
   void OnEndFrame() override;
@@ -73,13 +74,13 @@ class AudioSystem final : public EngineSystem {
   std::vector<Ref<AudioSource>> sources_;
   std::vector<VoiceMix> mix_;
   Ref<AudioListener> listener_;
-  Ref<Entity> cameraEntity_;
+  Ref<Entity> camera_;
+  uint32_t cues_ = 0;
   int maxRealVoices_ = 32;
 };
 
-// Drivers. MakeDeviceDriver/MakeLoopbackDriver return null when OpenAL cannot open one.
+// MakeOpenALDriver returns null when OpenAL cannot open the device (or has no loopback).
 std::unique_ptr<AudioDriver> MakeNullDriver();
-std::unique_ptr<AudioDriver> MakeDeviceDriver(int maxRealVoices, int sampleRate);
-std::unique_ptr<AudioDriver> MakeLoopbackDriver(int maxRealVoices, int sampleRate);
+std::unique_ptr<AudioDriver> MakeOpenALDriver(bool loopback, int maxRealVoices, int sampleRate);
 
 }  // namespace gw
