@@ -12,6 +12,7 @@ void RegisterAudioTypes();
 void RegisterAdsTypes();
 void RegisterPoolsTypes();
 void RegisterSceneryTypes();
+void RegisterAutopilotTypes();
 
 void RegisterGameTypes() {
   RegisterSessionTypes();
@@ -25,5 +26,6 @@ void RegisterGameTypes() {
   RegisterAdsTypes();
   RegisterPoolsTypes();
   RegisterSceneryTypes();
+  RegisterAutopilotTypes();
 }
 }  // namespace gw

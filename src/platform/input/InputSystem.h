@@ -73,7 +73,7 @@ class InputSystem final : public EngineSystem {
   static constexpr std::size_t kKeys = static_cast<std::size_t>(KeyCode::Count);
   static constexpr std::size_t kPad = static_cast<std::size_t>(GamepadButton::Count);
   static constexpr std::size_t kAxes = static_cast<std::size_t>(GamepadAxis::Count);
-  std::bitset<kPad> PadButtonsFromAxes() const;
+  std::bitset<kPad> PadButtons() const;  // real buttons and axes past half travel
   void RefreshBindings();
 
   std::bitset<kKeys> keys_, keysDown_, keysUp_;
@@ -84,7 +84,7 @@ class InputSystem final : public EngineSystem {
   bool mouseSeen_ = false;
   std::vector<Touch> touches_;
   bool gamepad_ = false;
-  std::bitset<kPad> pad_, padDown_, padPrev_;
+  std::bitset<kPad> pad_, padPrev_;  // buttons held; all held as the last frame ended
   std::array<float, kAxes> axes_{};
   int width_;
   int height_;

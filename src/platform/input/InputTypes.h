@@ -1,5 +1,5 @@
 #pragma once
 namespace gw {
-// Registers KeyBinding and makes sure the input system exists.
+// Registers KeyBinding.
 void RegisterPlatformInputTypes();
 }  // namespace gw

@@ -28,7 +28,8 @@ class KeyBinding final : public Component {
 
  private:
   friend class InputSystem;
-  int pointerId_ = 0;  // the UI pointer id of the press in progress, 0 when released
+  int pointerId_ = 0;     // the UI pointer id of the press in progress, 0 when released
+  bool waitRelease_ = false;  // enabled while one of its keys was held: wait for a fresh press
 };
 
 }  // namespace gw

@@ -12,7 +12,7 @@
 //
 // Materials in scene data are asset names: "Mobile/Diffuse" (white), or a shader name followed by
 // options separated by '|': a colour "#rrggbb" or "#rrggbbaa" for the main colour property, and
-// "tex=<texture name>" for the main texture, e.g. "Particles/Additive|#ffb040|tex=SoftParticle".
+// "tex=<texture name>" for the main texture, "tile=<n>" to repeat it n times, e.g. "Particles/Additive|#ffb040|tex=SoftParticle".
 // Each distinct name is one shared material.
 #include <memory>
 #include <string>

@@ -102,7 +102,7 @@ class RenderSystem final : public EngineSystem {
   // ---- frame ----
   void OnAnimate() override;  // particles advance
   void OnRender() override;   // visibility, before-draw callbacks, drawing
-  void OnSceneLoaded() override;
+  void OnSceneUnloading() override;  // the next scene starts from the default look
 
   // ---- registration (components call these when enabled and disabled) ----
   void Add(Camera* c);
@@ -120,7 +120,13 @@ class RenderSystem final : public EngineSystem {
   static void ReadSettings(RenderSettings& s, const DataNode& node);
 
  private:
-  void UpdateVisibility();
+  void RenderFrame(bool callbacks);
+  template <class T>
+  static void AddTo(std::vector<T*>& list, T* item);
+  template <class T>
+  static void SwapRemove(std::vector<T*>& list, T* item);
+  template <class T>
+  static void OrderedRemove(std::vector<T*>& list, T* item);
   bool EnsureOffscreenContext();
 
   std::vector<Camera*> cameras_;  // registration order, draw order decided per frame
@@ -129,11 +135,12 @@ class RenderSystem final : public EngineSystem {
   std::vector<ParticleSystem*> particles_;
   std::vector<BlobShadow*> blobs_;
   std::vector<Camera*> drawOrder_;
+  std::vector<Renderer*> snapshot_;
+  std::vector<Renderer*> visible_;
   Camera* current_ = nullptr;
   std::unique_ptr<RenderBackend> backend_;
   FrameStats stats_;
   uint64_t particleSeeds_ = 0;
-  double lastPresent_ = 0;
 
  public:
   // A seed for the next particle system's own random source: particles never draw from the

@@ -1,0 +1,107 @@
+#include "autopilot/Autopilot.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
+#include "session/GuiManager.h"
+#include "vehicle/ControlButtons.h"
+#include "vehicle/VehicleController.h"
+
+namespace gw {
+
+GW_REGISTER(Autopilot)
+
+void Autopilot::Reflect(TypeBuilder<Autopilot>& t) {
+  t.Field("waypoints", &Autopilot::waypoints)
+      .Field("waypointRadius", &Autopilot::waypointRadius)
+      .Field("steerDeadZone", &Autopilot::steerDeadZone)
+      .Field("cornerSpeed", &Autopilot::cornerSpeed)
+      .Field("startDelay", &Autopilot::startDelay)
+      .Field("pauseAfter", &Autopilot::pauseAfter)
+      .Field("pauseLength", &Autopilot::pauseLength)
+      .Method<&Autopilot::Drive>("Drive");
+}
+
+namespace {
+// Pointer ids of the autopilot's fingers: above the mouse and the bindings, like extra touches.
+constexpr int kFingerBase = 40;
+
+Vec2 CentreOf(Entity& widget) {
+  if (auto* rt = widget.GetComponent<RectTransform>()) return rt->screenRect().center();
+  return Vec2(0);
+}
+}  // namespace
+
+void Autopilot::Start() {
+  // The autopilot outlives the scene reloads of play again and restart.
+  DontDestroyOnLoad(&entity());
+  StartRoutine(Drive());
+}
+
+void Autopilot::Tap(Button* button) {
+  if (!button || !button->entity().activeInHierarchy()) return;
+  EventSystem::Get().Tap(CentreOf(button->entity()), kFingerBase + 9);
+}
+
+void Autopilot::Hold(int finger, Entity* button) {
+  if (held_[finger].get() == button) return;
+  auto& events = EventSystem::Get();
+  if (held_[finger]) events.PointerUp(kFingerBase + finger, CentreOf(*held_[finger]));
+  held_[finger] = button;
+  if (button) events.PointerDown(kFingerBase + finger, CentreOf(*button));
+}
+
+Routine Autopilot::Drive() {
+  co_await WaitRealtime{startDelay};
+  if (GuiManager* gui = GuiManager::myGuiManager.get()) Tap(gui->btnStart.get());
+  started = true;
+  co_await WaitSeconds{pauseAfter};
+  GuiManager* gui = GuiManager::myGuiManager.get();
+  if (!gui) co_return;
+  Tap(gui->btnPause.get());
+  co_await WaitRealtime{pauseLength};
+  gui = GuiManager::myGuiManager.get();
+  if (gui) Tap(gui->btnContinue.get());
+  pausedOnce = true;
+}
+
+void Autopilot::Update() {
+  if (!started) return;
+  auto* car = FindObjectOfType<VehicleController>();
+  auto* controls = FindObjectOfType<ControlButtons>();
+  if (!car || !controls || waypoints.empty()) return;
+
+  // Figures: distance over the ground and top speed.
+  Vec3 p = car->transform().position();
+  if (havePosition_) distance += glm::length(Vec2(p.x - lastPosition_.x, p.z - lastPosition_.z));
+  lastPosition_ = p;
+  havePosition_ = true;
+  topSpeed = std::max(topSpeed, car->speed);
+
+  // Next waypoint when this one is reached.
+  Vec3 target = waypoints[static_cast<std::size_t>(waypointIndex)];
+  Vec2 toTarget(target.x - p.x, target.z - p.z);
+  if (glm::length(toTarget) < waypointRadius) {
+    waypointIndex = (waypointIndex + 1) % static_cast<int>(waypoints.size());
+    if (waypointIndex == 0) ++laps;
+    target = waypoints[static_cast<std::size_t>(waypointIndex)];
+    toTarget = Vec2(target.x - p.x, target.z - p.z);
+  }
+
+  // Heading error: positive means the target is to the right (yaw toward +X).
+  Vec3 f = car->transform().forward();
+  float heading = std::atan2(f.x, f.z) * math::kRad2Deg;
+  float bearing = std::atan2(toTarget.x, toTarget.y) * math::kRad2Deg;
+  float error = math::DeltaAngle(heading, bearing);
+
+  Entity* steer = nullptr;
+  if (error > steerDeadZone) steer = controls->rightButton.get();
+  if (error < -steerDeadZone) steer = controls->leftButton.get();
+  bool sharp = std::abs(error) > 50.0f && car->speed > cornerSpeed;
+  Hold(kSteerFinger, steer);
+  Hold(kThrottleFinger, sharp ? controls->brakeButton.get() : controls->gasButton.get());
+}
+
+}  // namespace gw

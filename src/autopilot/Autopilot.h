@@ -1,0 +1,50 @@
+#pragma once
+// A driver that plays a session the way a player does: it taps the on-screen start button,
+// drives laps of the level by holding the on-screen gas, brake, left and right buttons (never
+// by touching the car's fields), pauses and continues once, and keeps the figures of the run.
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace gw {
+
+class Button;
+class VehicleController;
+
+class Autopilot : public Component {
+  GW_COMPONENT(Autopilot, Component)
+
+  // The lap, in order, on the ground plane (y is ignored).
+  std::vector<Vec3> waypoints{{-55, 0, -55}, {55, 0, -55}, {55, 0, 55}, {-55, 0, 55}};
+  float waypointRadius = 14;   // metres: close enough, take the next one
+  float steerDeadZone = 6;     // degrees of heading error that need no steering
+  float cornerSpeed = 12;      // m/s: above this, brake for sharp turns
+  float startDelay = 1.5f;     // seconds on the start screen before pressing start
+  float pauseAfter = 20;       // seconds of driving before the pause
+  float pauseLength = 1;       // seconds (real time) paused
+
+  // Figures of the run.
+  float distance = 0;  // metres driven
+  float topSpeed = 0;  // m/s
+  int laps = 0;
+  int waypointIndex = 0;
+  bool started = false;
+  bool pausedOnce = false;
+
+  void Start() override;
+  void Update() override;
+  Routine Drive();
+
+  static void Reflect(TypeBuilder<Autopilot>& t);
+
+ private:
+  enum Finger { kThrottleFinger = 0, kSteerFinger = 1 };
+  void Hold(int finger, Entity* button);  // null releases
+  void Tap(Button* button);
+  Ref<Entity> held_[2];
+  Vec3 lastPosition_{0};
+  bool havePosition_ = false;
+};
+
+}  // namespace gw

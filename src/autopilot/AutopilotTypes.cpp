@@ -1,0 +1,5 @@
+#include "autopilot/Autopilot.h"
+
+namespace gw {
+void RegisterAutopilotTypes() { RegisterTypes<Autopilot>(); }
+}  // namespace gw

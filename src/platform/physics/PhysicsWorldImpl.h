@@ -1,0 +1,118 @@
+#pragma once
+// Private state of PhysicsWorld, shared by its source files (world, contacts, queries,
+// vehicles). Not part of the module's interface.
+#include <cstddef>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "platform/physics/Collision.h"
+#include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace gw {
+
+class Component;
+
+namespace physics_detail {
+
+// Which pairs the broadphase lets through: layers that collide, never two parts of one body,
+// and only pairs that can report something (a trigger with anything that moves with a body;
+// two solids of which one is simulated).
+struct PairFilter final : btOverlapFilterCallback {
+  const PhysicsWorld* world = nullptr;
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+// Filter of one query: layer mask, optionally a body to look through.
+struct QueryFilter {
+  uint32_t mask = 0xffffffffu;
+  const BodySlot* ignoreBody = nullptr;
+};
+
+ColliderSlot* ResolveCollider(const ObjectTag& tag, int childIndex);
+bool QueryAccepts(const QueryFilter& f, const ColliderSlot* c);
+bool QueryMayTouch(const QueryFilter& f, const btCollisionObject* o);
+
+}  // namespace physics_detail
+
+struct PhysicsWorld::Impl {
+  explicit Impl(PhysicsWorld& owner);
+  ~Impl();
+
+  PhysicsWorld& owner;
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher;
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world;
+  physics_detail::PairFilter filter;
+  btEmptyShape emptyShape;
+
+  std::vector<std::unique_ptr<physics_detail::ColliderSlot>> colliders;
+  std::vector<std::unique_ptr<physics_detail::BodySlot>> bodies;
+  std::vector<std::unique_ptr<physics_detail::WheelSlot>> wheels;
+  std::vector<std::unique_ptr<physics_detail::JointSlot>> joints;
+  uint64_t nextSerial = 1;
+  bool structureDirty = false;  // some body or joint waits for a rebuild
+  uint64_t syncedFrame = std::numeric_limits<uint64_t>::max();
+  bool unloading = false;  // scene teardown: contacts end silently
+
+  // ---- contacts ----
+  struct RawContact {
+    uint64_t a = 0, b = 0;  // serials, a < b
+    btVector3 point;
+    btVector3 normal;  // from b towards a
+    float distance = 0;
+  };
+  struct Touch {
+    uint64_t a = 0, b = 0;
+    Ref<Collider> ca, cb;
+    bool trigger = false;
+  };
+  struct Event {
+    bool enter = false;
+    bool trigger = false;
+    bool cancelled = false;
+    uint64_t a = 0, b = 0;
+    Ref<Collider> ca, cb;
+    std::size_t pointBegin = 0, pointEnd = 0;  // into raw (enter only)
+    Vec3 velocityA{0}, velocityB{0};
+  };
+  static constexpr std::size_t kNotDelivering = std::numeric_limits<std::size_t>::max();
+  std::vector<RawContact> raw;
+  std::vector<Touch> touching;  // sorted by (a, b)
+  std::vector<Touch> next;
+  std::vector<Event> events;
+  std::size_t delivering = kNotDelivering;
+  Collision collision;
+  std::vector<Ref<Component>> recipients;
+  std::vector<physics_detail::ColliderSlot*> overlapScratch;
+
+  // ---- structure (PhysicsWorld.cpp) ----
+  physics_detail::BodySlot* FindBodyFor(const Component& c) const;
+  void Attach(physics_detail::ColliderSlot& s, physics_detail::BodySlot* body);
+  void Detach(physics_detail::ColliderSlot& s);
+  void BuildObject(physics_detail::ColliderSlot& s);
+  void DestroyObject(physics_detail::ColliderSlot& s);
+  void RebuildBody(physics_detail::BodySlot& b);
+  void ApplyBodySettings(physics_detail::BodySlot& b, float dt);
+  void BuildJoint(physics_detail::JointSlot& j);
+  void DropJoint(physics_detail::JointSlot& j);
+  void ReattachSubtree(Entity& root);
+  void Flush();
+  void Sync(bool forStep, float dt);
+  void WriteBack();
+  void Readd(btCollisionObject* o, bool isBody);
+
+  // ---- contacts (PhysicsContacts.cpp) ----
+  void GatherContacts();
+  void EndContactsOf(uint64_t serial);
+  void Deliver();
+  void Send(const Event& ev, bool aSide);
+
+  // ---- vehicles (Vehicle.cpp) ----
+  void RunVehicles(float dt);
+};
+
+}  // namespace gw

@@ -1,0 +1,23 @@
+#include "platform/render/BlobShadow.h"
+
+#include "platform/core/Engine.h"
+#include "platform/render/RenderSystem.h"
+
+namespace gw {
+
+GW_REGISTER(BlobShadow)
+
+void BlobShadow::Reflect(TypeBuilder<BlobShadow>& t) {
+  t.Field("size", &BlobShadow::size)
+      .Field("strength", &BlobShadow::strength)
+      .Field("maxDistance", &BlobShadow::maxDistance)
+      .Field("offsetY", &BlobShadow::offsetY);
+}
+
+void BlobShadow::OnEnable() { Engine::Get().GetSystem<RenderSystem>().Add(this); }
+void BlobShadow::OnDisable() {
+  if (Engine* e = Engine::TryGet())
+    if (auto* rs = e->FindSystem<RenderSystem>()) rs->Remove(this);
+}
+
+}  // namespace gw

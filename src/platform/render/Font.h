@@ -1,0 +1,83 @@
+#pragma once
+// Text for the UI: glyphs rasterised on demand into one 8-bit atlas, and layout of UTF-8 text
+// (wrapping, line breaks, alignment) inside a screen rectangle. The face is a TrueType font or
+// collection (English and Chinese from one CJK face); when it cannot be loaded a built-in
+// segment font still draws ASCII. CPU only: the GL backend uploads the atlas when it changes.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+namespace gw {
+
+// One glyph as placed in the atlas. Offsets are from the pen position on the baseline, y up.
+struct Glyph {
+  int x = 0, y = 0, w = 0, h = 0;  // atlas pixels (rows from the top)
+  float left = 0;                  // pen to the bitmap's left edge
+  float top = 0;                   // baseline to the bitmap's top edge
+  float advance = 0;
+  bool found = false;              // the face has this character
+};
+
+// A glyph placed on screen: pixel rectangle (origin bottom left) and atlas texture coordinates.
+struct GlyphQuad {
+  Vec2 min, max;
+  Vec2 uvMin, uvMax;
+};
+
+class FontAtlas {
+ public:
+  static constexpr int kAtlasSize = 1024;
+  // The default face: GW_FONT if set, else the WenQuanYi Micro Hei collection.
+  static std::string DefaultFontPath();
+
+  FontAtlas();
+  ~FontAtlas();
+  FontAtlas(const FontAtlas&) = delete;
+  FontAtlas& operator=(const FontAtlas&) = delete;
+
+  // Loads face `index` of a font file. On failure logs one error line and keeps the built-in
+  // ASCII face. Returns whether the file's face is in use.
+  bool Load(const std::string& path, int index = 0);
+  bool hasTrueType() const;
+
+  const Glyph& GetGlyph(uint32_t codepoint, int pixelSize);
+  float Ascent(int pixelSize) const;
+  float LineHeight(int pixelSize) const;
+
+  // Lays out `text` in `rect` (screen pixels) and appends the glyph quads to `out`.
+  void Layout(std::string_view text, int pixelSize, const ScreenRect& rect, TextAnchor anchor,
+              std::vector<GlyphQuad>& out);
+  // Width in pixels of one line of text (no wrapping).
+  float MeasureLine(std::string_view text, int pixelSize);
+
+  // The atlas image, rows from the top, and a version bumped on every change.
+  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  uint64_t version() const { return version_; }
+  // How many times the atlas filled up and was started again.
+  int resets() const { return resets_; }
+
+  static void DecodeUtf8(std::string_view text, std::vector<uint32_t>& out);
+
+ private:
+  struct Face;
+  bool Place(int w, int h, int& x, int& y);
+  void Reset();
+
+  std::unique_ptr<Face> face_;
+  std::vector<uint8_t> pixels_;
+  std::unordered_map<uint64_t, Glyph> glyphs_;
+  int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
+  uint64_t version_ = 1;
+  int resets_ = 0;
+  std::vector<uint32_t> codepoints_;  // scratch
+  std::vector<uint8_t> scratch_;
+};
+
+}  // namespace gw

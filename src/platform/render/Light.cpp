@@ -1,0 +1,20 @@
+#include "platform/render/Light.h"
+
+#include "platform/core/Engine.h"
+#include "platform/render/RenderSystem.h"
+
+namespace gw {
+
+GW_REGISTER(Light)
+
+void Light::Reflect(TypeBuilder<Light>& t) {
+  t.Field("type", &Light::type).Field("color", &Light::color).Field("intensity", &Light::intensity).Field("range", &Light::range);
+}
+
+void Light::OnEnable() { Engine::Get().GetSystem<RenderSystem>().Add(this); }
+void Light::OnDisable() {
+  if (Engine* e = Engine::TryGet())
+    if (auto* rs = e->FindSystem<RenderSystem>()) rs->Remove(this);
+}
+
+}  // namespace gw

@@ -1,0 +1,37 @@
+#pragma once
+// The drawing side of the render system (internal to platform/render). The render system decides
+// what is visible and runs the before-draw callbacks; a backend only draws what it is given.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/RenderSystem.h"
+
+namespace gw {
+
+class Renderer;
+class Camera;
+
+class RenderBackend {
+ public:
+  virtual ~RenderBackend() = default;
+  // One frame: BeginFrame, then per camera in draw order DrawCamera with the renderers it sees,
+  // then DrawOverlay (the UI), then EndFrame.
+  virtual void BeginFrame(RenderSystem& rs) = 0;
+  virtual void DrawCamera(RenderSystem& rs, Camera& camera, const std::vector<Renderer*>& visible) = 0;
+  virtual void DrawOverlay(RenderSystem& rs) = 0;
+  virtual void EndFrame(RenderSystem& rs, FrameStats& stats) = 0;
+
+  virtual bool PumpEvents() = 0;
+  virtual void Present(int targetFrameRate) = 0;
+  virtual void SetFullscreen(bool on) = 0;
+  virtual bool fullscreen() const = 0;
+  // The back buffer as RGBA rows from the top.
+  virtual bool ReadBackBuffer(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
+};
+
+// The OpenGL 3.3 backend on an SDL window; null (and an error line) when it cannot start.
+std::unique_ptr<RenderBackend> MakeGlBackend(const WindowOptions& options);
+
+}  // namespace gw

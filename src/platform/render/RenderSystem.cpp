@@ -1,0 +1,194 @@
+#include "platform/render/RenderSystem.h"
+
+#include <algorithm>
+
+#include <stb_image_write.h>
+
+#include "platform/core/DataNode.h"
+#include "platform/core/Entity.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/render/BlobShadow.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderBackend.h"
+#include "platform/render/Renderer.h"
+
+namespace gw {
+
+// Each registered item knows its index (slot_ = -1 when not registered), so membership tests
+// and removal are O(1).
+template <class T>
+void RenderSystem::AddTo(std::vector<T*>& list, T* item) {
+  if (item->slot_ >= 0) return;
+  item->slot_ = static_cast<int32_t>(list.size());
+  list.push_back(item);
+}
+// Swap-removal where order does not matter (renderers, particles, shadows).
+template <class T>
+void RenderSystem::SwapRemove(std::vector<T*>& list, T* item) {
+  if (item->slot_ < 0) return;
+  auto i = static_cast<std::size_t>(item->slot_);
+  list[i] = list.back();
+  list[i]->slot_ = static_cast<int32_t>(i);
+  list.pop_back();
+  item->slot_ = -1;
+}
+// Order-keeping removal where order decides ties (the first enabled main camera, the draw order
+// of equal-depth cameras, which light counts as the sun).
+template <class T>
+void RenderSystem::OrderedRemove(std::vector<T*>& list, T* item) {
+  if (item->slot_ < 0) return;
+  list.erase(list.begin() + item->slot_);
+  for (std::size_t i = static_cast<std::size_t>(item->slot_); i < list.size(); ++i) list[i]->slot_ = static_cast<int32_t>(i);
+  item->slot_ = -1;
+}
+
+RenderSystem::RenderSystem() = default;
+RenderSystem::~RenderSystem() = default;
+
+void RenderSystem::Add(Camera* c) { AddTo(cameras_, c); }
+void RenderSystem::Remove(Camera* c) {
+  OrderedRemove(cameras_, c);
+  if (current_ == c) current_ = nullptr;
+}
+void RenderSystem::Add(Renderer* r) { AddTo(renderers_, r); }
+void RenderSystem::Remove(Renderer* r) { SwapRemove(renderers_, r); }
+void RenderSystem::Add(Light* l) { AddTo(lights_, l); }
+void RenderSystem::Remove(Light* l) { OrderedRemove(lights_, l); }
+void RenderSystem::Add(ParticleSystem* p) { AddTo(particles_, p); }
+void RenderSystem::Remove(ParticleSystem* p) { SwapRemove(particles_, p); }
+void RenderSystem::Add(BlobShadow* b) { AddTo(blobs_, b); }
+void RenderSystem::Remove(BlobShadow* b) { SwapRemove(blobs_, b); }
+
+bool RenderSystem::OpenWindow(const WindowOptions& options) {
+  auto backend = MakeGlBackend(options);
+  if (!backend) return false;
+  backend_ = std::move(backend);
+  return true;
+}
+
+bool RenderSystem::hasWindow() const { return backend_ != nullptr; }
+
+bool RenderSystem::PumpEvents() { return backend_ ? backend_->PumpEvents() : true; }
+
+void RenderSystem::Present() {
+  if (backend_) backend_->Present(Time::targetFrameRate());
+}
+
+void RenderSystem::SetFullscreen(bool on) {
+  if (backend_) backend_->SetFullscreen(on);
+}
+bool RenderSystem::fullscreen() const { return backend_ && backend_->fullscreen(); }
+
+void RenderSystem::OnAnimate() {
+  float dt = Time::deltaTime();
+  for (std::size_t i = 0; i < particles_.size(); ++i) particles_[i]->Simulate(dt);
+}
+
+void RenderSystem::OnSceneUnloading() { settings = RenderSettings{}; }
+
+void RenderSystem::OnRender() { RenderFrame(true); }
+
+void RenderSystem::RenderFrame(bool callbacks) {
+  drawOrder_.assign(cameras_.begin(), cameras_.end());
+  std::stable_sort(drawOrder_.begin(), drawOrder_.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  // Callbacks may enable or disable renderers: walk a snapshot, re-checking each entry.
+  snapshot_.assign(renderers_.begin(), renderers_.end());
+  for (Renderer* r : snapshot_) r->visible_ = false;
+  if (backend_) backend_->BeginFrame(*this);
+  stats_ = FrameStats{};
+  for (Camera* cam : drawOrder_) {
+    if (cam->slot_ < 0) continue;
+    Frustum f = cam->frustum();
+    visible_.clear();
+    for (Renderer* r : snapshot_) {
+      if (r->slot_ < 0) continue;
+      if ((cam->cullingMask & (1u << static_cast<uint32_t>(r->entity().layer()))) == 0) continue;
+      if (!f.Intersects(r->bounds())) continue;
+      r->visible_ = true;
+      visible_.push_back(r);
+    }
+    current_ = cam;
+    if (callbacks) {
+      for (Renderer* r : visible_) {
+        if (r->slot_ < 0) continue;
+        for (const auto& c : r->entity().components())
+          if ((c->GetType().callbacks & kCallWillRender) && c->isActiveAndEnabled()) c->OnWillRenderObject();
+      }
+    }
+    stats_.renderersVisible += static_cast<int>(visible_.size());
+    if (backend_) backend_->DrawCamera(*this, *cam, visible_);
+    current_ = nullptr;
+  }
+  if (backend_) {
+    backend_->DrawOverlay(*this);
+    backend_->EndFrame(*this, stats_);
+  }
+}
+
+bool RenderSystem::EnsureOffscreenContext() {
+  if (backend_) return true;
+  WindowOptions o;
+  o.offscreen = true;
+  o.width = Screen::width();
+  o.height = Screen::height();
+  o.vsync = false;
+  return OpenWindow(o);
+}
+
+bool RenderSystem::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+  if (!EnsureOffscreenContext()) return false;
+  // Draw the world as it stands again (the window's back buffer is gone after a swap); no
+  // before-draw callbacks, so reading pixels never changes the game.
+  RenderFrame(false);
+  return backend_->ReadBackBuffer(rgba, width, height);
+}
+
+bool RenderSystem::SaveScreenshot(const std::string& path) {
+  std::vector<uint8_t> rgba;
+  int w = 0, h = 0;
+  if (!ReadPixels(rgba, w, h)) {
+    Log::Error("Screenshot \"" + path + "\" not written: no GL context could be made");
+    return false;
+  }
+  if (!stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4)) {
+    Log::Error("Screenshot \"" + path + "\" could not be written");
+    return false;
+  }
+  Log::Info("Screenshot written: " + path);
+  return true;
+}
+
+// ---- scene settings --------------------------------------------------------------------
+
+namespace {
+Color ReadColor(const DataNode& n) {
+  if (!n.isArray() || (n.size() != 3 && n.size() != 4)) n.Fail("expected a colour [r, g, b] or [r, g, b, a]");
+  Color c;
+  c.r = n[0].AsFloat();
+  c.g = n[1].AsFloat();
+  c.b = n[2].AsFloat();
+  c.a = n.size() == 4 ? n[3].AsFloat() : 1.0f;
+  return c;
+}
+}  // namespace
+
+void RenderSystem::ReadSettings(RenderSettings& s, const DataNode& node) {
+  if (!node.isObject()) node.Fail("expected an object, found " + node.TypeName());
+  node.ForEachMember([&](const std::string& key, const DataNode& v) {
+    if (key == "ambientLight") s.ambientLight = ReadColor(v);
+    else if (key == "skyTop") s.skyTop = ReadColor(v);
+    else if (key == "skyHorizon") s.skyHorizon = ReadColor(v);
+    else if (key == "skyGround") s.skyGround = ReadColor(v);
+    else if (key == "fog") s.fog = v.AsBool();
+    else if (key == "fogColor") s.fogColor = ReadColor(v);
+    else if (key == "fogStart") s.fogStart = v.AsFloat();
+    else if (key == "fogEnd") s.fogEnd = v.AsFloat();
+    else v.Fail("unknown render setting \"" + key + "\"");
+  });
+}
+
+}  // namespace gw

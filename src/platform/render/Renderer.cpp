@@ -1,0 +1,44 @@
+#include "platform/render/Renderer.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/Entity.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/RenderSystem.h"
+
+namespace gw {
+
+GW_REGISTER(Renderer)
+
+void Renderer::Reflect(TypeBuilder<Renderer>& t) { t.Field("materials", &Renderer::sharedMaterials); }
+
+void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
+  sharedMaterials.assign(1, std::move(m));
+  ownMaterials_ = false;
+}
+
+const std::vector<std::shared_ptr<Material>>& Renderer::materials() {
+  if (!ownMaterials_) {
+    if (sharedMaterials.empty()) sharedMaterials.push_back(std::make_shared<Material>());
+    for (auto& m : sharedMaterials) m = m ? m->Clone() : std::make_shared<Material>();
+    ownMaterials_ = true;
+  }
+  return sharedMaterials;
+}
+
+Material* Renderer::material() { return materials().front().get(); }
+
+bool Renderer::IsVisibleTo(const Camera& camera) const {
+  if (!isActiveAndEnabled() || !camera.isActiveAndEnabled()) return false;
+  if ((camera.cullingMask & (1u << static_cast<uint32_t>(entity().layer()))) == 0) return false;
+  return camera.frustum().Intersects(bounds());
+}
+
+void Renderer::OnEnable() { Engine::Get().GetSystem<RenderSystem>().Add(this); }
+void Renderer::OnDisable() {
+  visible_ = false;
+  if (Engine* e = Engine::TryGet())
+    if (auto* rs = e->FindSystem<RenderSystem>()) rs->Remove(this);
+}
+
+}  // namespace gw
