@@ -1,5 +1,6 @@
 #include "platform/animation/Animator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/animation/AnimatorSystem.h"
@@ -173,11 +174,8 @@ void Animator::EnterState(int s, float fade) {
 bool Animator::TryTransitions() {
   const AnimatorController& c = *bound_;
   for (const auto& t : c.transitions) {
-    if (t.from.empty()) {
-      if (t.to == state_) continue;  // "any state" never re-enters the state it would go to
-    } else if (std::find(t.from.begin(), t.from.end(), state_) == t.from.end()) {
-      continue;
-    }
+    if (t.to == state_) continue;  // a transition never re-enters the state it starts from
+    if (!t.from.empty() && std::find(t.from.begin(), t.from.end(), state_) == t.from.end()) continue;
     if (t.exitTime >= 0) {
       int clip = c.states[static_cast<std::size_t>(state_)].clip;
       double length = clip >= 0 ? c.clips[static_cast<std::size_t>(clip)].duration : 0.0;

@@ -268,9 +268,9 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const DataNode& ro
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::ParseText(const std::string& json, const std::string& name) {
-  nlohmann::json j;
+  nlohmann::ordered_json j;
   try {
-    j = nlohmann::json::parse(json);
+    j = nlohmann::ordered_json::parse(json);
   } catch (const nlohmann::json::parse_error& e) {
     throw DataError(name, std::string("not valid JSON: ") + e.what());
   }
@@ -283,9 +283,9 @@ std::shared_ptr<Asset> AnimatorController::Load(Assets& assets, const std::strin
   if (!in) throw DataError(relative, "cannot open the file");
   std::ostringstream ss;
   ss << in.rdbuf();
-  nlohmann::json j;
+  nlohmann::ordered_json j;
   try {
-    j = nlohmann::json::parse(ss.str());
+    j = nlohmann::ordered_json::parse(ss.str());
   } catch (const nlohmann::json::parse_error& e) {
     throw DataError(relative, std::string("not valid JSON: ") + e.what());
   }

@@ -18,7 +18,7 @@
 // }
 //
 // Transitions are tried in file order, first match wins; "from" is a state, a list of states, or
-// "*" (any state but the target itself). A transition fires when all its conditions hold and,
+// "*" (any state); a transition never leads back into the state it starts from. A transition fires when all its conditions hold and,
 // with "exitTime" (normalised: 1 = the end of the clip's first play), once the state has played
 // that far. "duration" cross-fades the poses over that many seconds. A trigger is consumed by the
 // transition that used it. Curve keys are [time, x, y, z]: local position in metres, local
