@@ -56,8 +56,8 @@ ListenerPose AudioSystem::listener() {
   if (listener_) {
     t = &listener_->transform();
   } else {
-    // TODO(render): follow the main Camera once platform/render provides it; until then the
-    // entity tagged "MainCamera" stands in when the scene has no AudioListener.
+    // No listener placed: hear from the main camera's entity. Looked up by its tag rather than
+    // through render's Camera so that audio does not pull in the renderer.
     if (!camera_ || !camera_->activeInHierarchy()) camera_ = scene.FindEntityWithTag("MainCamera");
     if (camera_) t = &camera_->transform();
   }

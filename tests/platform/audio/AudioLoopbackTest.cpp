@@ -240,6 +240,18 @@ TEST_F(AudioLoopbackTest, ThreeDSourcesPanAndFadeWithTheListener) {
   EXPECT_LT(*std::max_element(far.begin(), far.end()), kSilent);
 }
 
+TEST_F(AudioLoopbackTest, WithoutAListenerTheMainCameraHears) {
+  Entity* camera = world.CreateEntity("Camera");
+  camera->tag = "MainCamera";
+  camera->transform().SetEulerAngles(Vec3(0, 90, 0));  // facing +x: the source below is to its left
+  auto* s = NewSource(Tone(1.0), Vec3(0, 0, 10));
+  s->spatialBlend = 1;
+  s->Play();
+  world.RunSeconds(0.2);
+  auto mix = AudioOutput::TakeCapture();
+  EXPECT_GT(ChannelRms(mix, 0), ChannelRms(mix, 1) * 1.5f);
+}
+
 TEST_F(AudioLoopbackTest, MuteSilencesWithoutStopping) {
   auto* s = NewSource(Tone(1.0));
   s->mute = true;
