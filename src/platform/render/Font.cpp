@@ -129,6 +129,7 @@ const Glyph& FontAtlas::GetGlyph(uint32_t cp, int px) {
     h = static_cast<int>(std::ceil(12.0f * s)) + 1;
     g.left = 0;
     g.top = 8.0f * s;
+    if (n == 0) w = h = 0;  // a space: advance only
     scratch_.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
     for (int q = 0; q < n; ++q) {
       const float* v = &quads[q * 16];

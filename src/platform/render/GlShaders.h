@@ -84,8 +84,10 @@ void main() {
       vec2 r = vec2(f.y, -f.x);
       vec2 q = vec2(dot(rel.xz, r) * uBlobShape[i].z, dot(rel.xz, f) * uBlobShape[i].w);
       float d2 = dot(q, q);
-      if (d2 < 1.0 && below > -uBlobParams[i].y && below < uBlobPos[i].w) {
-        float fade = (1.0 - d2) * (1.0 - clamp(below / uBlobPos[i].w, 0.0, 1.0));
+      if (d2 < 1.0 && below < uBlobPos[i].w) {
+        // Fades out toward the top of the allowed band, so the entity's own upper faces stay clean.
+        float fade = (1.0 - d2) * (1.0 - clamp(below / uBlobPos[i].w, 0.0, 1.0)) *
+                     clamp((below + uBlobParams[i].y) * 4.0, 0.0, 1.0);
         shade *= 1.0 - uBlobParams[i].x * smoothstep(0.0, 0.6, fade);
       }
     }

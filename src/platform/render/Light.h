@@ -17,7 +17,7 @@ struct EnumNames<LightType> {
 class Light final : public Component {
   GW_COMPONENT(Light, Component)
 
-  LightType type = LightType::Point;
+  LightType type = LightType::Point;  // scene data: "lightType" ("type" names the component there)
   Color color{1, 1, 1, 1};
   float intensity = 1.0f;  // brightness multiplier; point lights are drawn at intensity / 8
   float range = 10.0f;     // point lights, metres

@@ -1,0 +1,101 @@
+#include "RenderFixture.h"
+
+namespace gw::testing {
+namespace {
+
+using VisibilityTest = RenderTest;
+
+TEST_F(VisibilityTest, RendererIsVisibleWhenAnEnabledCameraSeesItsBox) {
+  MakeCamera("Cam", {0, 0, 0});
+  MeshRenderer* ahead = MakeBox("Ahead", {0, 0, 10});
+  MeshRenderer* behind = MakeBox("Behind", {0, 0, -10});
+  MeshRenderer* aside = MakeBox("Aside", {40, 0, 10});       // far outside the 60° cone
+  MeshRenderer* edge = MakeBox("Edge", {0, 6.2f, 10}, Vec3(2));  // centre above the view, box reaches in
+  MeshRenderer* far = MakeBox("Far", {0, 0, 1500});          // beyond the far plane
+  MeshRenderer* off = MakeBox("Off", {0, 0, 10});
+  off->SetEnabled(false);
+  MeshRenderer* masked = MakeBox("Masked", {0, 0, 10});
+  masked->entity().SetLayer(5);
+  Camera::main()->cullingMask = ~(1u << 5);
+  EXPECT_FALSE(ahead->isVisible());  // nothing is known before a frame is rendered
+  world.Step();
+  EXPECT_TRUE(ahead->isVisible());
+  EXPECT_FALSE(behind->isVisible());
+  EXPECT_FALSE(aside->isVisible());
+  EXPECT_TRUE(edge->isVisible());
+  EXPECT_FALSE(far->isVisible());
+  EXPECT_FALSE(off->isVisible());
+  EXPECT_FALSE(masked->isVisible());
+  EXPECT_TRUE(ahead->IsVisibleTo(*Camera::main()));
+  EXPECT_FALSE(behind->IsVisibleTo(*Camera::main()));
+}
+
+TEST_F(VisibilityTest, RecomputedEveryFrameForAnyCamera) {
+  Camera* front = MakeCamera("Front", {0, 0, 0});
+  MeshRenderer* box = MakeBox("Box", {0, 0, -10});
+  world.Step();
+  EXPECT_FALSE(box->isVisible());
+  // A second camera (not the main one) looking the other way sees it.
+  Camera* back = MakeCamera("Back", {0, 0, 0}, {0, 180, 0}, false);
+  world.Step();
+  EXPECT_TRUE(box->isVisible());
+  back->SetEnabled(false);
+  world.Step();
+  EXPECT_FALSE(box->isVisible());
+  box->transform().SetPosition({0, 0, 10});
+  world.Step();
+  EXPECT_TRUE(box->isVisible());
+  front->entity().SetActive(false);  // no camera at all
+  world.Step();
+  EXPECT_FALSE(box->isVisible());
+  // Disabling the renderer drops it at once.
+  front->entity().SetActive(true);
+  world.Step();
+  box->SetEnabled(false);
+  EXPECT_FALSE(box->isVisible());
+}
+
+// Counts before-draw callbacks and remembers which camera was drawing.
+class DrawProbe final : public Component {
+  GW_COMPONENT(DrawProbe, Component)
+  int calls = 0;
+  std::vector<Camera*> cameras;
+  void OnWillRenderObject() override {
+    ++calls;
+    cameras.push_back(Camera::current());
+  }
+};
+GW_REGISTER(DrawProbe)
+
+TEST_F(VisibilityTest, BeforeDrawRunsOncePerCameraThatSeesTheRenderer) {
+  Camera* a = MakeCamera("A", {0, 0, 0});
+  Camera* b = MakeCamera("B", {0, 0, 20}, {0, 180, 0}, false);
+  b->depth = -1;  // draws first
+  MeshRenderer* seen = MakeBox("Seen", {0, 0, 10});
+  MeshRenderer* unseen = MakeBox("Unseen", {0, 50, 10});
+  auto* p1 = seen->entity().AddComponent<DrawProbe>();
+  auto* p2 = unseen->entity().AddComponent<DrawProbe>();
+  world.Step();
+  EXPECT_EQ(p1->calls, 2);
+  ASSERT_EQ(p1->cameras.size(), 2u);
+  EXPECT_EQ(p1->cameras[0], b);
+  EXPECT_EQ(p1->cameras[1], a);
+  EXPECT_EQ(p2->calls, 0);
+  EXPECT_EQ(Camera::current(), nullptr);  // only while drawing
+}
+
+TEST_F(VisibilityTest, ParticlesAreVisibleWhereTheyAre) {
+  MakeCamera("Cam", {0, 0, 0});
+  world.LoadSceneText(R"({"entities": [{"name": "Smoke", "position": [0, 0, 10], "components": [
+      {"type": "ParticleSystem", "startSpeed": 0, "startLifetime": 2, "emission": {"rateOverTime": 30}},
+      {"type": "ParticleSystemRenderer"}]}]})");
+  auto* r = world.scene().FindActiveEntity("Smoke")->GetComponent<ParticleSystemRenderer>();
+  world.Step(10);
+  EXPECT_TRUE(r->isVisible());
+  r->transform().SetPosition({0, 0, -10});
+  world.Step();
+  EXPECT_FALSE(r->isVisible());
+}
+
+}  // namespace
+}  // namespace gw::testing
