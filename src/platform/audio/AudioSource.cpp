@@ -46,6 +46,10 @@ bool AudioSource::EnsureRegistered() {
 }
 
 void AudioSource::StartVoice(AudioVoice& v, const std::shared_ptr<AudioClip>& c) {
+  if (c->samples() == 0) {  // nothing to hear: done at once
+    v = AudioVoice{};
+    return;
+  }
   v.clip = c;
   v.position = pitch < 0 ? static_cast<double>(c->length()) : 0.0;
   v.active = true;
@@ -71,6 +75,7 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShotClip, flo
   AudioVoice& v = oneShots_.emplace_back();
   StartVoice(v, oneShotClip);
   v.volumeScale = std::max(volumeScale, 0.0f);
+  if (!v.active) oneShots_.pop_back();
   RefreshState();
 }
 

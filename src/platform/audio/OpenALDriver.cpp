@@ -42,6 +42,7 @@ class OpenALDriver final : public AudioDriver {
     uint32_t cue = 0;  // cue of the bound voice; 0 = free
     bool reversed = false;
     bool claimed = false;
+    bool draining = false;  // no voice any more, left to finish its last moments
   };
   struct Buffers {
     std::weak_ptr<AudioClip> clip;
@@ -56,9 +57,13 @@ class OpenALDriver final : public AudioDriver {
   void Cue(Slot& slot, const VoiceMix& m);
   void Apply(Slot& slot, const VoiceMix& m);
   void Free(Slot& slot);
+  bool Busy(Slot& slot);
+  void DropBuffer(ALuint& id);
   void CollectBuffers();
   void Render(double seconds);
   void FinishWavHeader();
+
+  static constexpr int kDrainSpare = 8;  // sources beyond the cap for clips finishing
 
   bool loopback_;
   int maxVoices_;
@@ -129,11 +134,9 @@ int OpenALDriver::realVoiceCount() const {
 
 ALuint OpenALDriver::BufferFor(const std::shared_ptr<AudioClip>& clip, bool reversed) {
   Buffers& b = buffers_[clip.get()];
-  if (b.clip.expired() && (b.forward || b.backward)) {
-    // The address was reused by a new clip: the old buffers are unbound (their voices are gone).
-    if (b.forward) alDeleteBuffers(1, &b.forward);
-    if (b.backward) alDeleteBuffers(1, &b.backward);
-    b = Buffers{};
+  if (b.clip.expired()) {  // the address was reused by a new clip: the old one's voices are gone
+    DropBuffer(b.forward);
+    DropBuffer(b.backward);
   }
   b.clip = clip;
   ALuint& id = reversed ? b.backward : b.forward;
@@ -190,9 +193,56 @@ void OpenALDriver::Apply(Slot& slot, const VoiceMix& m) {
 }
 
 void OpenALDriver::Free(Slot& slot) {
+  slot.cue = 0;
+  // A clip about to end on its own is left to finish: a real device mixes a little behind the
+  // clock, and cutting its last milliseconds would click.
+  ALint state = AL_STOPPED, looping = AL_FALSE, offset = 0, buffer = 0;
+  alGetSourcei(slot.source, AL_SOURCE_STATE, &state);
+  alGetSourcei(slot.source, AL_LOOPING, &looping);
+  alGetSourcei(slot.source, AL_SAMPLE_OFFSET, &offset);
+  alGetSourcei(slot.source, AL_BUFFER, &buffer);
+  if (state == AL_PLAYING && !looping && buffer) {
+    ALint bytes = 0, channels = 1, frequency = 1;
+    ALfloat pitch = 1;
+    alGetBufferi(static_cast<ALuint>(buffer), AL_SIZE, &bytes);
+    alGetBufferi(static_cast<ALuint>(buffer), AL_CHANNELS, &channels);
+    alGetBufferi(static_cast<ALuint>(buffer), AL_FREQUENCY, &frequency);
+    alGetSourcef(slot.source, AL_PITCH, &pitch);
+    const double left = (bytes / (2.0 * std::max(channels, 1)) - offset) / std::max(frequency, 1) / std::max(pitch, 0.01f);
+    if (left < 0.1) {
+      slot.draining = true;
+      return;
+    }
+  }
   alSourceStop(slot.source);
   alSourcei(slot.source, AL_BUFFER, 0);
-  slot.cue = 0;
+  slot.draining = false;
+}
+
+bool OpenALDriver::Busy(Slot& slot) {
+  if (slot.claimed) return true;
+  if (!slot.draining) return false;
+  ALint state = AL_STOPPED;
+  alGetSourcei(slot.source, AL_SOURCE_STATE, &state);
+  if (state == AL_PLAYING) return true;
+  slot.draining = false;
+  alSourcei(slot.source, AL_BUFFER, 0);
+  return false;
+}
+
+void OpenALDriver::DropBuffer(ALuint& id) {
+  if (!id) return;
+  for (auto& s : slots_) {  // only a draining source can still hold a clip nobody uses
+    ALint bound = 0;
+    alGetSourcei(s.source, AL_BUFFER, &bound);
+    if (static_cast<ALuint>(bound) == id) {
+      alSourceStop(s.source);
+      alSourcei(s.source, AL_BUFFER, 0);
+      s.draining = false;
+    }
+  }
+  alDeleteBuffers(1, &id);
+  id = 0;
 }
 
 void OpenALDriver::Mix(std::vector<VoiceMix>& mix, double unscaledDelta) {
@@ -218,13 +268,18 @@ void OpenALDriver::Mix(std::vector<VoiceMix>& mix, double unscaledDelta) {
   for (std::size_t i = 0; i < audible; ++i) {
     AudioVoice& v = *mix[i].voice;
     if (bound(v)) continue;
-    while (nextFree < slots_.size() && slots_[nextFree].claimed) ++nextFree;
+    while (nextFree < slots_.size() && Busy(slots_[nextFree])) ++nextFree;
+    if (nextFree == slots_.size() && slots_.size() >= static_cast<std::size_t>(maxVoices_) + kDrainSpare) {
+      // Every source is taken or still finishing a clip: cut the first one that is finishing.
+      nextFree = 0;
+      while (nextFree < slots_.size() && slots_[nextFree].claimed) ++nextFree;
+    }
     if (nextFree == slots_.size()) {
       Slot s;
       alGetError();
       alGenSources(1, &s.source);
       if (alGetError() != AL_NO_ERROR) {  // the device has fewer sources than asked for
-        maxVoices_ = static_cast<int>(slots_.size());
+        maxVoices_ = std::max(static_cast<int>(slots_.size()) - kDrainSpare, 0);
         v.real = -1;
         continue;
       }
@@ -232,6 +287,7 @@ void OpenALDriver::Mix(std::vector<VoiceMix>& mix, double unscaledDelta) {
     }
     v.real = static_cast<int>(nextFree);
     slots_[nextFree].claimed = true;
+    slots_[nextFree].draining = false;
     slots_[nextFree].cue = 0;  // not this voice yet: Cue below
   }
   for (std::size_t i = audible; i < mix.size(); ++i) mix[i].voice->real = -1;
@@ -253,8 +309,8 @@ void OpenALDriver::Mix(std::vector<VoiceMix>& mix, double unscaledDelta) {
 void OpenALDriver::CollectBuffers() {
   for (auto it = buffers_.begin(); it != buffers_.end();) {
     if (it->second.clip.expired()) {
-      if (it->second.forward) alDeleteBuffers(1, &it->second.forward);
-      if (it->second.backward) alDeleteBuffers(1, &it->second.backward);
+      DropBuffer(it->second.forward);
+      DropBuffer(it->second.backward);
       it = buffers_.erase(it);
     } else {
       ++it;
