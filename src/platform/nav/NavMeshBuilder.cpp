@@ -240,19 +240,11 @@ uint64_t HashNavInput(const NavGeometry& g, const NavBuildSettings& s) {
   h.Bytes(g.verts.data(), g.verts.size() * sizeof(float));
   h.Value(g.tris.size());
   h.Bytes(g.tris.data(), g.tris.size() * sizeof(int));
-  h.Value(s.cellSize);
-  h.Value(s.cellHeight);
-  h.Value(s.agentRadius);
-  h.Value(s.agentHeight);
-  h.Value(s.agentMaxClimb);
-  h.Value(s.agentMaxSlope);
-  h.Value(s.tileSize);
-  h.Value(s.regionMinSize);
-  h.Value(s.regionMergeSize);
-  h.Value(s.edgeMaxLength);
-  h.Value(s.edgeMaxError);
-  h.Value(s.detailSampleDist);
-  h.Value(s.detailSampleMaxError);
+  const float settings[] = {s.cellSize,        s.cellHeight,         s.agentRadius,     s.agentHeight,
+                            s.agentMaxClimb,   s.agentMaxSlope,      static_cast<float>(s.tileSize),
+                            s.regionMinSize,   s.regionMergeSize,    s.edgeMaxLength,   s.edgeMaxError,
+                            s.detailSampleDist, s.detailSampleMaxError};
+  h.Bytes(settings, sizeof(settings));
   return h.value();
 }
 
