@@ -48,6 +48,8 @@ function(gw_test name)
   gw_target_defaults(${name})
   gtest_discover_tests(${name}
     PROPERTIES LABELS ${T_LABEL}
-    ENVIRONMENT "GW_ASSETS=${CMAKE_SOURCE_DIR}/assets;GW_BUILD_ASSETS=${CMAKE_BINARY_DIR}/assets;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null"
+    # One variable only: gtest_discover_tests splits a list of them. The drivers for audio and
+    # video are chosen by the test support code (tests/support/World.cpp) and the test presets.
+    ENVIRONMENT "GW_ASSETS=${CMAKE_SOURCE_DIR}/assets"
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -1,10 +1,16 @@
 #include "World.h"
 
+#include <cstdlib>
+
 #include "platform/data/SceneLoader.h"
 
 namespace gw::testing {
 
 World::World(WorldOptions o) {
+  // Tests never touch the machine's sound card or display unless a test asks for them.
+  ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+  ::setenv("ALSOFT_DRIVERS", "null", 0);
+  ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
   EngineOptions eo;
   eo.seed = o.seed;
   eo.headless = true;
