@@ -287,6 +287,8 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
   b->body = std::make_unique<btRigidBody>(info);
   b->body->setUserPointer(&b->tag);
   b->tag.body = b;
+  b->tag.motion = rb.isKinematic ? Motion::Kinematic : Motion::Dynamic;
+  b->tag.layer = rb.entity().layer();
   impl_->bodies.push_back(std::move(owned));
   rb.slot_ = b;
   impl_->ReattachSubtree(rb.entity());
@@ -309,15 +311,18 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
   if (b->inWorld) impl_->world.removeRigidBody(b->body.get());
   b->inWorld = false;
   rb.slot_ = nullptr;
-  // Its colliders and wheels go to the next body above, or become static.
+  // Its colliders and wheels go to the next body above, or become static. The compound goes
+  // first: it points at the shapes the colliders are about to replace.
+  b->body->setCollisionShape(&impl_->emptyShape);
+  b->compound.reset();
   std::vector<ColliderSlot*> parts = b->solids;
   parts.insert(parts.end(), b->triggers.begin(), b->triggers.end());
   b->solids.clear();
   b->triggers.clear();
   for (ColliderSlot* s : parts) {
-    DestroyObjectAndShape:
     impl_->DestroyObject(*s);
     s->body = nullptr;
+    s->child = -1;
     impl_->Attach(*s, impl_->FindBodyFor(*s->collider));
   }
   for (WheelCollider* w : b->wheels)
@@ -326,8 +331,6 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
       if (ws->body) ws->body->wheels.push_back(w);
     }
   b->wheels.clear();
-  // Shapes of former solids stay alive in their slots until here; the compound dies now.
-  b->body->setCollisionShape(&impl_->emptyShape);
   EraseSlot(impl_->bodies, b);
   impl_->Flush();
 }
@@ -429,6 +432,11 @@ void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
   b.isKinematic = rb.isKinematic;
   b.tag.motion = rb.isKinematic ? Motion::Kinematic : Motion::Dynamic;
   b.tag.layer = rb.entity().layer();
+  for (ColliderSlot* trig : b.triggers)
+    if (trig->object && trig->tag.motion != b.tag.motion) {
+      trig->tag.motion = b.tag.motion;  // the pair filter reads it when the pair is made
+      Readd(trig->object.get(), false);
+    }
   if (rb.isKinematic) {
     body.setCollisionFlags((body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) &
                            ~btCollisionObject::CF_STATIC_OBJECT);
@@ -512,6 +520,9 @@ void PhysicsWorld::Impl::ApplyBodySettings(BodySlot& b, float dt) {
     body.setAngularFactor(btVector3(free(RigidbodyConstraints::FreezeRotationX),
                                     free(RigidbodyConstraints::FreezeRotationY),
                                     free(RigidbodyConstraints::FreezeRotationZ)));
+    // Bullet's factors scale changes of velocity; a frozen axis also stops what it had.
+    body.setLinearVelocity(body.getLinearVelocity() * body.getLinearFactor());
+    body.setAngularVelocity(body.getAngularVelocity() * body.getAngularFactor());
     b.constraints = constraints;
   }
   if (!rb.isKinematic && rb.sleepThreshold != b.sleepThreshold) {
@@ -713,7 +724,8 @@ void PhysicsWorld::Impl::Sync(bool forStep, float dt) {
       if (&ct == &t) continue;
       Vec3 relPos = inv * (ct.position() - bodyPos);
       Quat relRot = inv * ct.rotation();
-      if (glm::length(relPos - s->relPos) > 1e-4f || std::abs(glm::dot(relRot, s->relRot)) < 1.0f - 1e-7f) {
+      if (glm::length(relPos - s->relPos) > 1e-4f ||
+          std::min(glm::length(relRot - s->relRot), glm::length(relRot + s->relRot)) > 1e-4f) {
         rebuild = true;
         break;
       }
@@ -729,29 +741,21 @@ void PhysicsWorld::Impl::Sync(bool forStep, float dt) {
     if (b.isKinematic) {
       Vec3 pos = b.hasMovePosition ? b.movePosition : bodyPos;
       Quat rot = b.hasMoveRotation ? b.moveRotation : bodyRot;
-      if (forStep) {
-        // Kinematic bodies glide to their new pose, so what they push feels their speed.
-        Vec3 v = dt > 0 ? (pos - b.kinematicPos) / dt : Vec3(0);
-        Quat dq = rot * glm::conjugate(b.kinematicRot);
-        if (dq.w < 0) dq = -dq;
-        Vec3 axis(dq.x, dq.y, dq.z);
-        float s = glm::length(axis);
-        Vec3 w = (s > 1e-7f && dt > 0) ? axis / s * (2.0f * std::atan2(s, dq.w) / dt) : Vec3(0);
-        body.setLinearVelocity(ToBt(v));
-        body.setAngularVelocity(ToBt(w));
-        b.kinematicPos = pos;
-        b.kinematicRot = rot;
-      }
       if (forStep || version != b.poseVersion || b.hasMovePosition || b.hasMoveRotation) {
-        btTransform pose = ToBt(pos + rot * b.com, rot);
-        body.setWorldTransform(pose);
-        body.setInterpolationWorldTransform(pose);
+        body.setWorldTransform(ToBt(pos + rot * b.com, rot));
         world.updateSingleAabb(&body);
       }
-      if (forStep && (b.hasMovePosition || b.hasMoveRotation)) {
-        b.hasMovePosition = b.hasMoveRotation = false;
-        rb.transform().SetPositionAndRotation(pos, rot);
-        version = rb.transform().poseVersion();
+      if (forStep) {
+        // Kinematic bodies glide from where the last step left them, so what they push feels
+        // their speed: Bullet works the velocity out from these two poses.
+        body.setInterpolationWorldTransform(ToBt(b.kinematicPos + b.kinematicRot * b.com, b.kinematicRot));
+        b.kinematicPos = pos;
+        b.kinematicRot = rot;
+        if (b.hasMovePosition || b.hasMoveRotation) {
+          b.hasMovePosition = b.hasMoveRotation = false;
+          rb.transform().SetPositionAndRotation(pos, rot);
+          version = rb.transform().poseVersion();
+        }
       }
       b.poseVersion = version;
     } else if (version != b.poseVersion || b.hasMovePosition || b.hasMoveRotation) {
@@ -798,7 +802,7 @@ void PhysicsWorld::Step(float dt) {
   // enough at 50 Hz.
   m.world.stepSimulation(dt, 0, dt);
   m.WriteBack();
-  for (auto& w : m.wheels) (void)w;
+  m.AfterVehicles();
   ++stepCount_;
   m.GatherContacts();
   m.Deliver();

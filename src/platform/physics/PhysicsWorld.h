@@ -36,6 +36,7 @@ class PhysicsWorld final : public EngineSystem {
   Vec3 gravity() const { return gravity_; }
   void SetGravity(Vec3 g);
   bool LayersCollide(int a, int b) const { return (collisionMatrix_[a & 31] >> (b & 31)) & 1u; }
+  uint32_t LayerCollisionMask(int layer) const { return collisionMatrix_[layer & 31]; }
   void SetLayersCollide(int a, int b, bool collide);
   void ResetSettings();  // gravity and matrix back to defaults
 

@@ -34,6 +34,31 @@ ColliderSlot* ResolveCollider(const ObjectTag& tag, int childIndex);
 bool QueryAccepts(const QueryFilter& f, const ColliderSlot* c);
 bool QueryMayTouch(const QueryFilter& f, const btCollisionObject* o);
 
+// Compound bodies report the child shape hit through the shape info's triangle index.
+inline int ChildIndex(const btCollisionWorld::LocalShapeInfo* info) { return info ? info->m_triangleIndex : -1; }
+
+// Nearest accepted collider along a ray.
+struct RayCallback final : btCollisionWorld::RayResultCallback {
+  QueryFilter filter;
+  ColliderSlot* hit = nullptr;
+  btVector3 normal{0, 1, 0};
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return QueryMayTouch(filter, static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    auto* tag = static_cast<const ObjectTag*>(r.m_collisionObject->getUserPointer());
+    ColliderSlot* c = tag ? ResolveCollider(*tag, ChildIndex(r.m_localShapeInfo)) : nullptr;
+    if (!QueryAccepts(filter, c) || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = r.m_collisionObject;
+    hit = c;
+    normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    return r.m_hitFraction;
+  }
+};
+
+
 }  // namespace physics_detail
 
 struct PhysicsWorld::Impl {
@@ -61,6 +86,8 @@ struct PhysicsWorld::Impl {
   // ---- contacts ----
   struct RawContact {
     uint64_t a = 0, b = 0;  // serials, a < b
+    physics_detail::ColliderSlot* sa = nullptr;  // valid during the step that found it
+    physics_detail::ColliderSlot* sb = nullptr;
     btVector3 point;
     btVector3 normal;  // from b towards a
     float distance = 0;
@@ -113,6 +140,7 @@ struct PhysicsWorld::Impl {
 
   // ---- vehicles (Vehicle.cpp) ----
   void RunVehicles(float dt);
+  void AfterVehicles();
 };
 
 }  // namespace gw

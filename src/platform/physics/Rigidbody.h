@@ -100,7 +100,8 @@ class Rigidbody final : public Component {
   friend class PhysicsWorld;
   friend struct physics_detail::BodySlot;
   physics_detail::BodySlot* slot_ = nullptr;  // owned by the world while in it
-  // State kept while the body is out of the world (inactive entity), handed over on entry.
+  // Motion set while the body is out of the world (inactive entity), handed over when it
+  // enters; leaving the world forgets the motion (a pooled enemy comes back at rest).
   Vec3 velocity_{0};
   Vec3 angularVelocity_{0};
   Vec3 centerOfMass_{0};

@@ -1,0 +1,167 @@
+// Ray casts, sphere sweeps and overlap tests against the world.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Entity.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorldImpl.h"
+
+namespace gw {
+
+using namespace physics_detail;
+
+namespace physics_detail {
+
+// Queries never report triggers: bullets, rays and blast spheres pass through pickups, kill
+// zones and damage volumes, which only react to bodies entering them.
+bool QueryMayTouch(const QueryFilter& f, const btCollisionObject* o) {
+  auto* tag = static_cast<const ObjectTag*>(o->getUserPointer());
+  if (!tag || tag->trigger) return false;
+  if (f.ignoreBody && tag->body == f.ignoreBody) return false;
+  if (tag->collider) return (f.mask >> (tag->layer & 31)) & 1u;
+  return true;  // a body: its colliders are checked one by one
+}
+
+bool QueryAccepts(const QueryFilter& f, const ColliderSlot* c) {
+  if (!c || c->key.trigger) return false;
+  if (f.ignoreBody && c->body == f.ignoreBody) return false;
+  return (f.mask >> (c->collider->entity().layer() & 31)) & 1u;
+}
+
+}  // namespace physics_detail
+
+namespace {
+
+// Long enough for any level; Bullet loses precision on rays of astronomical length.
+constexpr float kMaxQueryLength = 1.0e5f;
+
+struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
+  QueryFilter filter;
+  const std::vector<ColliderSlot*>* skip = nullptr;  // overlapping at the start
+  ColliderSlot* hit = nullptr;
+  btVector3 point{0, 0, 0};
+  btVector3 normal{0, 1, 0};
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return QueryMayTouch(filter, static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    auto* tag = static_cast<const ObjectTag*>(r.m_hitCollisionObject->getUserPointer());
+    ColliderSlot* c = tag ? ResolveCollider(*tag, ChildIndex(r.m_localShapeInfo)) : nullptr;
+    if (!QueryAccepts(filter, c) || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+    if (skip && std::find(skip->begin(), skip->end(), c) != skip->end()) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    hit = c;
+    point = r.m_hitPointLocal;  // Bullet gives this one in world space
+    normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    return r.m_hitFraction;
+  }
+};
+
+struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
+  QueryFilter filter;
+  const btCollisionObject* probe = nullptr;
+  std::vector<ColliderSlot*>* out = nullptr;
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return QueryMayTouch(filter, static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                           const btCollisionObjectWrapper* w1, int, int index1) override {
+    if (cp.getDistance() > 0) return 0;
+    bool firstIsProbe = w0->getCollisionObject() == probe;
+    const btCollisionObject* o = firstIsProbe ? w1->getCollisionObject() : w0->getCollisionObject();
+    auto* tag = static_cast<const ObjectTag*>(o->getUserPointer());
+    ColliderSlot* c = tag ? ResolveCollider(*tag, firstIsProbe ? index1 : index0) : nullptr;
+    if (QueryAccepts(filter, c) && std::find(out->begin(), out->end(), c) == out->end()) out->push_back(c);
+    return 0;
+  }
+};
+
+void FillHit(RaycastHit* hit, ColliderSlot* c, Vec3 point, Vec3 normal, float distance) {
+  if (!hit) return;
+  hit->collider = c->collider;
+  hit->point = point;
+  hit->normal = glm::normalize(normal);
+  hit->distance = distance;
+}
+
+}  // namespace
+
+bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t mask, RaycastHit* hit) {
+  if (hit) *hit = RaycastHit{};
+  float len = glm::length(direction);
+  if (!(len > 0) || !(maxDistance > 0)) return false;
+  if (impl_->syncedFrame != Engine::Get().time().frameCount) SyncTransforms();
+  impl_->Flush();
+  Vec3 dir = direction / len;
+  float reach = std::min(maxDistance, kMaxQueryLength);
+  btVector3 from = ToBt(origin), to = ToBt(origin + dir * reach);
+  RayCallback cb;
+  cb.filter.mask = mask;
+  impl_->world.rayTest(from, to, cb);
+  if (!cb.hit) return false;
+  float distance = cb.m_closestHitFraction * reach;
+  FillHit(hit, cb.hit, origin + dir * distance, ToVec(cb.normal), distance);
+  return true;
+}
+
+bool PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, uint32_t mask,
+                              RaycastHit* hit) {
+  if (hit) *hit = RaycastHit{};
+  float len = glm::length(direction);
+  if (!(len > 0) || !(maxDistance > 0)) return false;
+  if (!(radius > 0)) return Raycast(origin, direction, maxDistance, mask, hit);
+  if (impl_->syncedFrame != Engine::Get().time().frameCount) SyncTransforms();
+  impl_->Flush();
+  Vec3 dir = direction / len;
+  float reach = std::min(maxDistance, kMaxQueryLength);
+  // What the sphere already overlaps where it starts is not "hit" by moving away from it.
+  std::vector<ColliderSlot*>& skip = impl_->overlapScratch;
+  skip.clear();
+  {
+    btSphereShape probeShape(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&probeShape);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(origin)));
+    OverlapCallback oc;
+    oc.filter.mask = mask;
+    oc.probe = &probe;
+    oc.out = &skip;
+    impl_->world.contactTest(&probe, oc);
+  }
+  btSphereShape shape(radius);
+  SweepCallback cb;
+  cb.filter.mask = mask;
+  cb.skip = &skip;
+  btTransform from(btQuaternion::getIdentity(), ToBt(origin));
+  btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * reach));
+  impl_->world.convexSweepTest(&shape, from, to, cb);
+  if (!cb.hit) return false;
+  FillHit(hit, cb.hit, ToVec(cb.point), ToVec(cb.normal), cb.m_closestHitFraction * reach);
+  return true;
+}
+
+int PhysicsWorld::OverlapSphere(Vec3 position, float radius, uint32_t mask, std::vector<Collider*>& out) {
+  out.clear();
+  if (!(radius >= 0)) return 0;
+  if (impl_->syncedFrame != Engine::Get().time().frameCount) SyncTransforms();
+  impl_->Flush();
+  std::vector<ColliderSlot*>& found = impl_->overlapScratch;
+  found.clear();
+  btSphereShape probeShape(std::max(radius, 1e-4f));
+  btCollisionObject probe;
+  probe.setCollisionShape(&probeShape);
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(position)));
+  OverlapCallback cb;
+  cb.filter.mask = mask;
+  cb.probe = &probe;
+  cb.out = &found;
+  impl_->world.contactTest(&probe, cb);
+  // The order colliders entered the world: stable from run to run, whatever Bullet's tree does.
+  std::sort(found.begin(), found.end(), [](const ColliderSlot* a, const ColliderSlot* b) { return a->serial < b->serial; });
+  for (ColliderSlot* c : found) out.push_back(c->collider);
+  return static_cast<int>(out.size());
+}
+
+}  // namespace gw

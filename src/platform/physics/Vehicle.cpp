@@ -1,0 +1,351 @@
+// The wheel colliders of each body, run once per physics step before Bullet's own tick.
+//
+// Each wheel casts once per step and keeps the ground plane it found. The chassis state is
+// copied out and integrated here in small sub-steps (gravity, suspension, tyre impulses, wheel
+// spin), one wheel after the other within a sub-step; the net change of velocity is handed to
+// the Bullet body at the end. Tyre impulses are clamped so that they bring the wheel's slip to
+// zero at most, never past it: that is what keeps a car at rest still and lets braked wheels
+// lock without jitter, however many sub-steps run.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "platform/core/Entity.h"
+#include "platform/core/Log.h"
+#include "platform/physics/PhysicsWorldImpl.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/WheelCollider.h"
+
+namespace gw {
+
+using namespace physics_detail;
+
+namespace {
+
+constexpr int kMaxWheels = 16;
+constexpr float kSlipEpsilon = 1e-3f;       // m/s: below this the contact counts as at rest
+constexpr float kMaxGroundTilt = 0.173648f;  // cos 80°: steeper hits are walls, not ground
+constexpr float kLoadLimit = 3.0f;           // tyre load used for grip, × the static load
+constexpr float kTwoPi = 6.28318530718f;
+
+struct WheelRun {
+  WheelCollider* wc = nullptr;
+  WheelSlot* slot = nullptr;
+  // In the chassis frame (centre of mass at the origin).
+  Vec3 anchor{0};
+  Vec3 up{0, 1, 0};
+  Vec3 forward{0, 0, 1};
+  Vec3 axle{1, 0, 0};
+  float radius = 0, travelMax = 0, inertia = 1;
+  // Ground found by this step's cast.
+  bool hasGround = false;
+  Vec3 point{0}, normal{0, 1, 0};
+  Vec3 groundVelocity{0};
+  btRigidBody* groundBody = nullptr;  // simulated ground, pushed back
+  ColliderSlot* groundCollider = nullptr;
+  // Results.
+  float omega = 0, spin = 0, travel = 0;
+  bool grounded = false;
+  WheelHit hit;
+  Vec3 groundImpulse{0};
+  Vec3 groundImpulsePoint{0};
+};
+
+glm::mat3 ToMat(const btMatrix3x3& m) {
+  // Bullet stores rows; glm takes columns.
+  return glm::mat3(m[0][0], m[1][0], m[2][0], m[0][1], m[1][1], m[2][1], m[0][2], m[1][2], m[2][2]);
+}
+
+float Sign(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
+
+// The chassis as the wheels see it during the sub-steps.
+struct Chassis {
+  Vec3 x{0}, v{0}, w{0};
+  Quat q{1, 0, 0, 0};
+  float invMass = 0;
+  Vec3 linearFactor{1};
+  glm::mat3 invInertia{0.0f};
+
+  Vec3 PointVelocity(Vec3 p) const { return v + glm::cross(w, p - x); }
+  float InvMassAlong(Vec3 r, Vec3 u) const {
+    Vec3 ru = glm::cross(r, u);
+    return invMass * glm::dot(u * linearFactor, u) + glm::dot(ru, invInertia * ru);
+  }
+  void Apply(Vec3 impulse, Vec3 at) {
+    v += impulse * invMass * linearFactor;
+    w += invInertia * glm::cross(at - x, impulse);
+  }
+};
+
+}  // namespace
+
+void PhysicsWorld::Impl::RunVehicles(float dt) {
+  for (auto& bp : bodies) {
+    BodySlot& b = *bp;
+    if (b.wheels.empty() || !b.inWorld) continue;
+    btRigidBody& body = *b.body;
+    Rigidbody& rb = *b.rb;
+
+    // A sleeping car stays asleep until someone drives it.
+    bool driven = false;
+    for (WheelCollider* w : b.wheels) driven |= w->motorTorque != 0 || std::abs(w->omega_) > 0.01f;
+    if (!body.isActive()) {
+      if (!driven) continue;
+      body.activate(true);
+    }
+
+    int count = std::min(static_cast<int>(b.wheels.size()), kMaxWheels);
+    std::array<WheelRun, kMaxWheels> runs;
+
+    Chassis s;
+    const btTransform& pose = body.getWorldTransform();
+    s.x = ToVec(pose.getOrigin());
+    s.q = glm::normalize(ToQuat(pose.getRotation()));
+    s.v = ToVec(body.getLinearVelocity());
+    s.w = ToVec(body.getAngularVelocity());
+    bool kinematic = b.isKinematic;
+    if (!kinematic) {
+      s.invMass = 1.0f / std::max(rb.mass, 1e-6f);
+      s.linearFactor = ToVec(body.getLinearFactor());
+      glm::mat3 f(1.0f);
+      Vec3 af = ToVec(body.getAngularFactor());
+      f[0][0] = af.x;
+      f[1][1] = af.y;
+      f[2][2] = af.z;
+      s.invInertia = f * ToMat(body.getInvInertiaTensorWorld()) * f;
+    }
+    Vec3 g = (rb.useGravity && !kinematic) ? ToVec(world.getGravity()) : Vec3(0);
+    float weight = std::max(rb.mass, 1e-6f) * std::max(glm::length(ToVec(world.getGravity())), 1.0f);
+    float restLoad = weight / static_cast<float>(count);
+
+    float forwardSpeed = std::abs(glm::dot(s.v, s.q * math::kForward));
+    int substeps = forwardSpeed < b.substepThreshold ? b.substepsBelow : b.substepsAbove;
+    substeps = std::max(1, substeps);
+    float h = dt / static_cast<float>(substeps);
+
+    // Cast each wheel's suspension once and keep the plane it found.
+    Quat qinv = glm::conjugate(s.q);
+    QueryFilter filter;
+    filter.mask = owner.LayerCollisionMask(b.tag.layer);
+    filter.ignoreBody = &b;  // the chassis never holds itself up
+    for (int i = 0; i < count; ++i) {
+      WheelRun& r = runs[static_cast<std::size_t>(i)];
+      WheelCollider& wc = *b.wheels[static_cast<std::size_t>(i)];
+      r.wc = &wc;
+      r.slot = wc.slot_;
+      const Transform& wt = wc.transform();
+      Vec3 a = wt.TransformPoint(wc.center);
+      Quat wr = glm::normalize(qinv * wt.rotation());
+      r.anchor = qinv * (a - s.x);
+      r.up = wr * math::kUp;
+      r.forward = wr * math::kForward;
+      r.axle = wr * math::kRight;
+      r.radius = std::max(wc.radius, 1e-3f);
+      r.travelMax = std::max(wc.suspensionDistance, 0.0f);
+      r.inertia = std::max(0.5f * wc.mass * r.radius * r.radius, 1e-4f);
+      r.omega = wc.omega_;
+      r.spin = wc.spinAngle_;
+      r.travel = r.travelMax;
+
+      Vec3 down = -(s.q * r.up);
+      btVector3 from = ToBt(a), to = ToBt(a + down * (r.travelMax + r.radius));
+      RayCallback cb;
+      cb.filter = filter;
+      world.rayTest(from, to, cb);
+      if (!cb.hit) continue;
+      Vec3 n = glm::normalize(ToVec(cb.normal));
+      if (glm::dot(n, -down) < kMaxGroundTilt) continue;
+      r.hasGround = true;
+      r.normal = n;
+      r.point = ToVec(from.lerp(to, cb.m_closestHitFraction));
+      r.groundCollider = cb.hit;
+      if (const btRigidBody* gb = btRigidBody::upcast(cb.m_collisionObject)) {
+        r.groundVelocity = ToVec(gb->getVelocityInLocalPoint(ToBt(r.point) - gb->getCenterOfMassPosition()));
+        if (!gb->isStaticOrKinematicObject()) r.groundBody = const_cast<btRigidBody*>(gb);
+      }
+    }
+
+    for (int step = 0; step < substeps; ++step) {
+      s.v += g * h * s.linearFactor;
+      for (int i = 0; i < count; ++i) {
+        WheelRun& r = runs[static_cast<std::size_t>(i)];
+        WheelCollider& wc = *r.wc;
+        float motor = wc.motorTorque;
+        float brake = std::max(0.0f, wc.brakeTorque);
+
+        // Wheel spin: motor, then bearing damping (implicit), then the brake, which can stop
+        // the wheel but never turn it backwards.
+        r.omega = (r.omega + h * motor / r.inertia) / (1.0f + h * std::max(0.0f, wc.wheelDampingRate) / r.inertia);
+        bool locked = false;
+        float excess = 0;  // brake impulse left over once the wheel stands, N·s at the tyre
+        if (brake > 0) {
+          float stop = h * brake / r.inertia;
+          if (std::abs(r.omega) <= stop) {
+            excess = (h * brake - std::abs(r.omega) * r.inertia) / r.radius;
+            r.omega = 0;
+            locked = true;
+          } else {
+            r.omega -= Sign(r.omega) * stop;
+          }
+        }
+
+        r.grounded = false;
+        r.travel = r.travelMax;
+        if (!r.hasGround) continue;
+        Vec3 up = s.q * r.up;
+        Vec3 d = -up;
+        Vec3 a = s.x + s.q * r.anchor;
+        float dn = glm::dot(d, r.normal);
+        if (dn > -1e-4f) continue;
+        float length = glm::dot(r.point - a, r.normal) / dn - r.radius;  // wheel centre below A
+        if (length > r.travelMax) continue;
+        r.grounded = true;
+        r.travel = std::clamp(length, 0.0f, r.travelMax);
+
+        // Suspension: spring about the target, damper on the chassis point's own speed.
+        const JointSpring& sp = wc.suspensionSpring;
+        float compression = r.travelMax - length;
+        float compressionSpeed = glm::dot(d, s.PointVelocity(a) - r.groundVelocity);
+        float cosTilt = std::max(0.1f, -dn);
+        float load = std::max(0.0f, sp.spring * (compression - sp.targetPosition * r.travelMax) +
+                                        sp.damper * compressionSpeed) /
+                     cosTilt;
+        Vec3 p = a + d * (length + r.radius);  // where the suspension axis meets the ground
+        Vec3 rp = p - s.x;
+        Vec3 normalImpulse = r.normal * (load * h);
+        s.Apply(normalImpulse, p);
+        if (length < 0) {
+          // Bottomed out: a hard stop instead of an ever stiffer spring.
+          float vn = glm::dot(s.PointVelocity(p) - r.groundVelocity, r.normal);
+          float inv = s.InvMassAlong(rp, r.normal);
+          if (vn < 0 && inv > 0) {
+            Vec3 stop = r.normal * (-vn / inv);
+            s.Apply(stop, p);
+            normalImpulse += stop;
+          }
+        }
+
+        // Tyre frame on the ground, steer included.
+        Vec3 axle = s.q * (math::AngleAxis(wc.steerAngle, r.up) * r.axle);
+        Vec3 side = axle - r.normal * glm::dot(r.normal, axle);
+        float sideLen = glm::length(side);
+        if (sideLen < 1e-5f) continue;
+        side /= sideLen;
+        Vec3 fwd = glm::cross(side, r.normal);
+        if (glm::dot(fwd, s.q * (math::AngleAxis(wc.steerAngle, r.up) * r.forward)) < 0) fwd = -fwd;
+
+        Vec3 vc = s.PointVelocity(p) - r.groundVelocity;
+        float vx = glm::dot(fwd, vc);
+        float vy = glm::dot(side, vc);
+        float surface = r.omega * r.radius;
+        float slip = (surface - vx) / std::max({std::abs(vx), std::abs(surface), kSlipEpsilon});
+        float slipAngle = std::atan2(vy, std::abs(vx));
+
+        float gripLoad = std::min(load, kLoadLimit * restLoad) * h;
+        const WheelFrictionCurve& ff = wc.forwardFriction;
+        const WheelFrictionCurve& sf = wc.sidewaysFriction;
+        float peakX = gripLoad * std::max(0.0f, ff.extremumValue * ff.stiffness);
+        float peakY = gripLoad * std::max(0.0f, sf.extremumValue * sf.stiffness);
+        bool atRest = glm::length(vc) < kSlipEpsilon;  // static grip: the curves' peaks
+        float maxX = atRest ? peakX : gripLoad * ff.Evaluate(slip);
+        float maxY = atRest ? peakY : gripLoad * sf.Evaluate(slipAngle);
+
+        float invX = s.InvMassAlong(rp, fwd);
+        float invY = s.InvMassAlong(rp, side);
+        float jx;
+        if (locked) {
+          float limit = std::min(maxX, excess);
+          jx = invX > 0 ? -vx / invX : -Sign(vx) * limit;
+          jx = std::clamp(jx, -limit, limit);
+        } else {
+          // The impulse that makes wheel and ground surface speeds equal, and no more.
+          jx = std::clamp((surface - vx) / (r.radius * r.radius / r.inertia + invX), -maxX, maxX);
+        }
+        float jy = invY > 0 ? -vy / invY : -Sign(vy) * maxY;
+        jy = std::clamp(jy, -maxY, maxY);
+        if (peakX > 0 && peakY > 0) {
+          float e = (jx / peakX) * (jx / peakX) + (jy / peakY) * (jy / peakY);
+          if (e > 1) {
+            float k = 1.0f / std::sqrt(e);
+            jx *= k;
+            jy *= k;
+          }
+        }
+        if (!locked) {
+          float next = r.omega - jx * r.radius / r.inertia;
+          if (brake > 0 && r.omega != 0 && Sign(next) != Sign(r.omega)) next = 0;
+          r.omega = next;
+        }
+        Vec3 tyre = fwd * jx + side * jy;
+        s.Apply(tyre, p);
+        if (r.groundBody) {
+          r.groundImpulse -= normalImpulse + tyre;
+          r.groundImpulsePoint = p;
+        }
+
+        r.hit.point = p;
+        r.hit.normal = r.normal;
+        r.hit.forwardDir = fwd;
+        r.hit.sidewaysDir = side;
+        r.hit.force = load;
+        r.hit.forwardSlip = slip;
+        r.hit.sidewaysSlip = slipAngle;
+        r.hit.collider = r.groundCollider ? r.groundCollider->collider : nullptr;
+      }
+      s.x += s.v * h;
+      Quat spinQ(0, s.w.x, s.w.y, s.w.z);
+      s.q = glm::normalize(s.q + spinQ * s.q * (0.5f * h));
+      for (int i = 0; i < count; ++i) {
+        WheelRun& r = runs[static_cast<std::size_t>(i)];
+        r.spin = std::remainder(r.spin + r.omega * h, kTwoPi);
+      }
+    }
+
+    if (!kinematic) {
+      // Bullet adds this step's gravity itself; hand over everything else.
+      body.setLinearVelocity(ToBt(s.v - g * dt * s.linearFactor));
+      body.setAngularVelocity(ToBt(s.w));
+    }
+    for (int i = 0; i < count; ++i) {
+      WheelRun& r = runs[static_cast<std::size_t>(i)];
+      WheelCollider& wc = *r.wc;
+      wc.omega_ = r.omega;
+      wc.spinAngle_ = r.spin;
+      wc.travel_ = r.travel;
+      wc.grounded_ = r.grounded;
+      wc.hit_ = r.hit;
+      if (r.slot) {
+        r.slot->hasPlane = r.hasGround;
+        r.slot->planePoint = r.point;
+        r.slot->planeNormal = r.normal;
+      }
+      if (r.groundBody && r.groundImpulse != Vec3(0)) {
+        r.groundBody->applyImpulse(ToBt(r.groundImpulse),
+                                   ToBt(r.groundImpulsePoint) - r.groundBody->getCenterOfMassPosition());
+        r.groundBody->activate(true);
+      }
+    }
+    if (driven) body.activate(true);
+  }
+}
+
+void PhysicsWorld::Impl::AfterVehicles() {
+  // Poses follow the chassis where Bullet left it, against the plane each wheel found.
+  for (auto& bp : bodies) {
+    BodySlot& b = *bp;
+    if (b.wheels.empty() || !b.inWorld) continue;
+    for (WheelCollider* w : b.wheels) {
+      WheelSlot* slot = w->slot_;
+      if (!slot || !slot->hasPlane || !w->grounded_) continue;
+      const Transform& wt = w->transform();
+      Vec3 a = wt.TransformPoint(w->center);
+      Vec3 d = -(wt.rotation() * math::kUp);
+      float dn = glm::dot(d, slot->planeNormal);
+      if (dn > -1e-4f) continue;
+      float length = glm::dot(slot->planePoint - a, slot->planeNormal) / dn - std::max(w->radius, 1e-3f);
+      w->travel_ = std::clamp(length, 0.0f, std::max(w->suspensionDistance, 0.0f));
+    }
+  }
+}
+
+}  // namespace gw

@@ -1,0 +1,109 @@
+#include "platform/physics/WheelCollider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Entity.h"
+#include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace gw {
+
+GW_REGISTER(WheelCollider)
+
+void JointSpring::Reflect(RecordInfo<JointSpring>& r) {
+  r.Field("spring", &JointSpring::spring)
+      .Field("damper", &JointSpring::damper)
+      .Field("targetPosition", &JointSpring::targetPosition);
+}
+
+void WheelFrictionCurve::Reflect(RecordInfo<WheelFrictionCurve>& r) {
+  r.Field("extremumSlip", &WheelFrictionCurve::extremumSlip)
+      .Field("extremumValue", &WheelFrictionCurve::extremumValue)
+      .Field("asymptoteSlip", &WheelFrictionCurve::asymptoteSlip)
+      .Field("asymptoteValue", &WheelFrictionCurve::asymptoteValue)
+      .Field("stiffness", &WheelFrictionCurve::stiffness);
+}
+
+float WheelFrictionCurve::Evaluate(float slip) const {
+  float s = std::abs(slip);
+  float value;
+  if (extremumSlip > 0 && s <= extremumSlip) {
+    // Rising part: u(2 − u) has a slope at zero slip, so a little slip already grips.
+    float u = s / extremumSlip;
+    value = extremumValue * u * (2.0f - u);
+  } else if (asymptoteSlip > extremumSlip && s < asymptoteSlip) {
+    float u = (s - extremumSlip) / (asymptoteSlip - extremumSlip);
+    float smooth = u * u * (3.0f - 2.0f * u);
+    value = extremumValue + (asymptoteValue - extremumValue) * smooth;
+  } else {
+    value = asymptoteValue;
+  }
+  return std::max(0.0f, value * stiffness);
+}
+
+void WheelCollider::Reflect(TypeBuilder<WheelCollider>& t) {
+  t.Field("center", &WheelCollider::center)
+      .Field("radius", &WheelCollider::radius)
+      .Field("mass", &WheelCollider::mass)
+      .Field("wheelDampingRate", &WheelCollider::wheelDampingRate)
+      .Field("suspensionDistance", &WheelCollider::suspensionDistance)
+      .Field("suspensionSpring", &WheelCollider::suspensionSpring)
+      .Field("forwardFriction", &WheelCollider::forwardFriction)
+      .Field("sidewaysFriction", &WheelCollider::sidewaysFriction)
+      .Field("motorTorque", &WheelCollider::motorTorque)
+      .Field("brakeTorque", &WheelCollider::brakeTorque)
+      .Field("steerAngle", &WheelCollider::steerAngle);
+}
+
+WheelCollider::~WheelCollider() {
+  if (slot_)
+    if (PhysicsWorld* w = PhysicsWorld::Find()) w->RemoveWheel(*this);
+}
+
+void WheelCollider::OnEnable() { PhysicsWorld::Get().AddWheel(*this); }
+
+void WheelCollider::OnDisable() {
+  if (PhysicsWorld* w = PhysicsWorld::Find()) w->RemoveWheel(*this);
+  grounded_ = false;
+}
+
+float WheelCollider::rpm() const { return omega_ * 60.0f / (2.0f * 3.14159265358979f); }
+
+bool WheelCollider::isGrounded() const { return grounded_; }
+
+Rigidbody* WheelCollider::attachedRigidbody() const {
+  if (slot_ && slot_->body) return slot_->body->rb;
+  return nullptr;
+}
+
+void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
+  const Transform& t = transform();
+  Quat rot = t.rotation();
+  Vec3 down = rot * Vec3(0, -1, 0);
+  float travel = slot_ && slot_->body ? travel_ : suspensionDistance;
+  position = t.TransformPoint(center) + down * travel;
+  rotation = rot * math::AngleAxis(steerAngle, math::kUp) *
+             glm::angleAxis(spinAngle_, Vec3(1, 0, 0));
+}
+
+bool WheelCollider::GetGroundHit(WheelHit& hit) const {
+  if (!grounded_) return false;
+  hit = hit_;
+  return true;
+}
+
+void WheelCollider::ConfigureVehicleSubsteps(float speedThreshold, int stepsBelow, int stepsAbove) {
+  substepThreshold_ = speedThreshold;
+  substepsBelow_ = std::max(1, stepsBelow);
+  substepsAbove_ = std::max(1, stepsAbove);
+  substepsSet_ = true;
+  if (slot_ && slot_->body) {
+    slot_->body->substepThreshold = substepThreshold_;
+    slot_->body->substepsBelow = substepsBelow_;
+    slot_->body->substepsAbove = substepsAbove_;
+  }
+}
+
+}  // namespace gw
