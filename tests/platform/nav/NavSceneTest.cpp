@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
 #include "platform/core/Entity.h"
 #include "platform/nav/NavMesh.h"
 #include "platform/nav/NavMeshAgent.h"
@@ -48,6 +54,45 @@ TEST(NavSceneTest, StaticCollidersMakeTheMeshAndAgentsWalkIt) {
   }
   EXPECT_GT(widest, 10.0f) << "round the end of the wall";
   EXPECT_LT(math::Distance(agent->transform().position(), {0, 0, 5}), 0.4f);
+}
+
+// Scene loads by name: each load bakes lazily from its own colliders and settings, and a level
+// seen before in this run comes from memory.
+TEST(NavSceneTest, EachSceneLoadGetsItsOwnMeshAndSettings) {
+  RegisterPlatformNavTypes();
+  RegisterPlatformPhysicsTypes();
+  const auto dir = std::filesystem::temp_directory_path() / ("gw_nav_scene_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir / "scenes");
+  std::ofstream(dir / "scenes" / "Arena.json") << kLevel;
+  std::ofstream(dir / "scenes" / "Yard.json") << R"({"navigation": {"cellSize": 0.5, "agentRadius": 1.0},
+    "entities": [{"name": "Ground", "static": true, "position": [100, -0.5, 0],
+                  "components": [{"type": "BoxCollider", "size": [20, 1, 20]}]}]})";
+  testing::WorldOptions options;
+  options.assetsDir = dir.string();
+  testing::World world(options);
+  auto& nav = world.engine().GetSystem<NavMeshSystem>();
+  NavMeshHit hit;
+
+  world.LoadScene("Arena");
+  world.Step();
+  EXPECT_EQ(nav.crowd().count(), 1);
+  const uint64_t arena = nav.lastHash();
+
+  world.LoadScene("Yard");
+  EXPECT_EQ(nav.agentCount(), 0) << "the old scene's agent went with it";
+  EXPECT_FALSE(NavMesh::SamplePosition({0, 0, 0}, hit, 5, NavMesh::AllAreas)) << "the arena's mesh is gone";
+  EXPECT_TRUE(NavMesh::SamplePosition({100, 0, 0}, hit, 1, NavMesh::AllAreas));
+  EXPECT_FLOAT_EQ(nav.settings().cellSize, 0.5f);
+
+  const int bakes = nav.bakeCount();
+  world.LoadScene("Arena");
+  EXPECT_TRUE(NavMesh::SamplePosition({0, 0, 5}, hit, 1, NavMesh::AllAreas));
+  EXPECT_EQ(nav.lastHash(), arena) << "default settings again";
+  EXPECT_EQ(nav.lastSource(), NavMeshSystem::Source::MemoryCache);
+  EXPECT_EQ(nav.bakeCount(), bakes);
+  world.Step();
+  EXPECT_EQ(nav.crowd().count(), 1);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
