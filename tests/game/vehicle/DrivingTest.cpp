@@ -41,6 +41,8 @@ TEST(Driving, FullThrottleFromRestShiftsUpThroughTheGears) {
   Settle(g);
   EXPECT_EQ(g.car->transmission.gear, 1) << "a parked car rests in neutral";
   EXPECT_LT(g.car->speed, 0.05f);
+  EXPECT_FALSE(g.car->brake);
+  EXPECT_EQ(g.car->GetComponent<Rigidbody>()->centerOfMass(), Vec3(0, -0.2f, 0)) << "set from the template";
 
   struct Shift {
     int to;
@@ -109,6 +111,27 @@ TEST(Driving, HoldingBStopsTheCar) {
   ScriptedInput::ReleaseAll();
   EXPECT_TRUE(stopped) << "from " << before << " m/s, still at " << g.car->speed;
   EXPECT_TRUE(braking);
+}
+
+TEST(Driving, OnePoweredAxleTakesTheWholeTorque) {
+  for (bool awd : {true, false}) {
+    SCOPED_TRACE(awd ? "all-wheel" : "even");
+    TestGround g;
+    Settle(g);
+    g.car->awd = awd;
+    auto& front = g.car->axleInfos[0];
+    auto& rear = g.car->axleInfos[1];
+    rear.motor = false;
+    KeyboardCarInput::y = 1;
+    ASSERT_TRUE(g.RunUntil(2, [&] { return g.car->maxAvailableTorque != 0; }));
+    EXPECT_EQ(g.car->motorAxleCount, 1);
+    EXPECT_FLOAT_EQ(front.torque, g.car->maxAvailableTorque);
+    EXPECT_FLOAT_EQ(front.leftWheel.torque + front.rightWheel.torque, front.torque);
+    EXPECT_EQ(rear.torque, 0);
+    EXPECT_EQ(rear.leftWheel.collider->motorTorque, 0);
+    EXPECT_EQ(rear.rightWheel.collider->motorTorque, 0);
+    EXPECT_TRUE(g.RunUntil(5, [&] { return g.car->speed > 3; })) << "front-wheel drive still drives";
+  }
 }
 
 // The car with its chassis held in place over a pit under the front-left wheel.
