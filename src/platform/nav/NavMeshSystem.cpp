@@ -331,6 +331,15 @@ bool NavMeshSystem::RequestMove(NavMeshAgent& a, Vec3 target) {
   Vec3 onMesh;
   dtPolyRef ref = NearestPoly(target, kDestinationDistance, a.areaMask, &onMesh);
   if (!ref) return false;
+  // The enemies hand out their destination ten times a second, mostly unchanged: keep walking
+  // the path already found rather than searching it again.
+  if (a.hasDestination_ && !a.arrived_ && !a.isStopped && ref == a.targetRef_ &&
+      math::Distance(onMesh, a.destination_) < 1e-3f) {
+    const dtCrowdAgent* ag = crowd_.agent(a.handle_);
+    if (ag && ag->targetState != DT_CROWDAGENT_TARGET_NONE && ag->targetState != DT_CROWDAGENT_TARGET_FAILED &&
+        ag->targetState != DT_CROWDAGENT_TARGET_VELOCITY)
+      return true;
+  }
   a.destination_ = onMesh;
   a.hasDestination_ = true;
   a.arrived_ = false;

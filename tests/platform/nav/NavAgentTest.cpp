@@ -66,9 +66,15 @@ TEST_F(NavAgentTest, ReportsItsPathWhileWalking) {
   const float remaining = agent->remainingDistance();
   EXPECT_NEAR(remaining, 8.0f - agent->transform().position().x, 0.2f);
   EXPECT_LE(math::Magnitude(agent->velocity()), 2.0f + 1e-3f);
+  // Handing out the same destination again keeps the path; a new one asks for a search.
+  ASSERT_TRUE(agent->SetDestination({8, 0, 0}));
+  EXPECT_FALSE(agent->pathPending());
+  ASSERT_TRUE(agent->SetDestination({8, 0, 1}));
+  EXPECT_TRUE(agent->pathPending());
+  EXPECT_TRUE(std::isinf(agent->remainingDistance()));
   world.Step(30);
   EXPECT_LT(agent->remainingDistance(), remaining - 0.5f);
-  EXPECT_NEAR(agent->destination().x, 8.0f, 1e-3f);
+  EXPECT_NEAR(agent->destination().z, 1.0f, 1e-3f);
 }
 
 TEST_F(NavAgentTest, AgentsStepAsideForEachOther) {
