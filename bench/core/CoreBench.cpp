@@ -1,7 +1,6 @@
 // Costs of the core object model, each beside its floor measured in the same run.
 //   bench_core --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -152,23 +151,6 @@ void BM_AllocationsPerFrame(benchmark::State& state) {
   state.counters["allocations_per_frame"] = static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_AllocationsPerFrame);
-
-void BM_PeakMemoryHeadless60s(benchmark::State& state) {
-  for (auto _ : state) {
-    testing::World w;
-    try {
-      w.LoadScene(std::getenv("GW_BENCH_SCENE") ? std::getenv("GW_BENCH_SCENE") : "session");
-    } catch (const std::exception& e) {
-      state.SkipWithError(e.what());
-      return;
-    }
-    w.RunSeconds(60);
-  }
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  state.counters["peak_rss_MiB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
-}
-BENCHMARK(BM_PeakMemoryHeadless60s)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace gw

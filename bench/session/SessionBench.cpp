@@ -1,0 +1,66 @@
+// A whole session headless: frame cost, heap allocations per frame once running, peak memory.
+//   bench_session --benchmark_counters_tabular=true   (GW_BENCH_SCENE=name picks the scene)
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "autopilot/Autopilot.h"
+#include "game/GameTypes.h"
+#include "platform/app/App.h"
+#include "support/World.h"
+
+static std::atomic<long> gAllocations{0};
+void* operator new(std::size_t n) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace gw {
+namespace {
+
+const char* SceneName() { return std::getenv("GW_BENCH_SCENE") ? std::getenv("GW_BENCH_SCENE") : "session"; }
+
+std::unique_ptr<testing::World> StartSession() {
+  RegisterPlatformTypes();
+  RegisterGameTypes();
+  auto w = std::make_unique<testing::World>();
+  w->LoadScene(SceneName());
+  w->scene().CreateEntity("Autopilot")->AddComponent<Autopilot>();
+  return w;
+}
+
+// One frame of play with the autopilot driving, after the session has started.
+void BM_SessionFrame(benchmark::State& state) {
+  auto w = StartSession();
+  w->RunSeconds(5);
+  long before = gAllocations.load();
+  int64_t frames = 0;
+  for (auto _ : state) {
+    w->Step(1);
+    ++frames;
+  }
+  state.counters["allocations_per_frame"] = static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames);
+}
+BENCHMARK(BM_SessionFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_PeakMemoryHeadless60s(benchmark::State& state) {
+  for (auto _ : state) {
+    auto w = StartSession();
+    w->RunSeconds(60);
+  }
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  state.counters["peak_rss_MiB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_PeakMemoryHeadless60s)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace gw
+
+BENCHMARK_MAIN();
