@@ -44,20 +44,11 @@ PlayerHealth* PlayerHealth::instance() {
   return _instance.get();
 }
 
-namespace {
-// The heads-up display; a scene without one is a scene error that ends the caller's step.
-GuiManager* Gui(const PlayerHealth& self) {
-  GuiManager* g = GuiManager::myGuiManager.get();
-  if (!g) Log::Error("PlayerHealth: no GuiManager registered", &self.entity());
-  return g;
-}
-}  // namespace
-
 void PlayerHealth::MyStart() {
   aSource = GetComponent<AudioSource>();
   int stored = PlayerData::LoadCHealth(PlayerData::PlayerCCar());
   currentHealth = stored > 0 ? static_cast<float>(stored) : health;
-  GuiManager* gui = Gui(*this);
+  GuiManager* gui = GuiManager::Live(*this);
   if (!gui) return;
   gui->SetHealth(static_cast<int>(currentHealth));
   MissionManager* mission = MissionManager::instance.get();
@@ -79,14 +70,14 @@ void PlayerHealth::ApplyDamage(int damage) {
     if (AudioSource* source = aSource.get()) source->PlayOneShot(damageSound);
     return;
   }
-  GuiManager* gui = Gui(*this);
+  GuiManager* gui = GuiManager::Live(*this);
   if (!gui) return;
   gui->SetHealth(0);
   if (!startGameOver) StartRoutine("StartGameOver");
 }
 
 void PlayerHealth::SetHealth() {
-  GuiManager* gui = Gui(*this);
+  GuiManager* gui = GuiManager::Live(*this);
   if (!gui) return;
   gui->SetHealth(static_cast<int>(currentHealth));
   if (unlimHealth) return;

@@ -33,14 +33,6 @@ void GameManager::Reflect(TypeBuilder<GameManager>& t) {
       });
 }
 
-namespace {
-GuiManager* Gui(const GameManager& self) {
-  GuiManager* g = GuiManager::myGuiManager.get();
-  if (!g) Log::Error("GameManager: no GuiManager registered", &self.entity());
-  return g;
-}
-}  // namespace
-
 void GameManager::Awake() {
   Time::SetTargetFrameRate(60);
   myGameManager = this;
@@ -49,7 +41,7 @@ void GameManager::Awake() {
 
 void GameManager::Start() {
   score = 0;
-  GuiManager* gui = Gui(*this);
+  GuiManager* gui = GuiManager::Live(*this);
   if (!gui) return;
   gui->SetScores(0);
   // The attract movement of the start screen: back and forth until the start action cancels it.
@@ -64,7 +56,7 @@ void GameManager::Start() {
 
 void GameManager::AddScores(int a) {
   score += a;
-  if (GuiManager* gui = Gui(*this)) gui->SetScores(score);
+  if (GuiManager* gui = GuiManager::Live(*this)) gui->SetScores(score);
 }
 
 void GameManager::GameOver() {
@@ -72,7 +64,7 @@ void GameManager::GameOver() {
   int best = Prefs::GetInt("s", 0);
   if (best < score) best = score;
   Prefs::SetInt("s", best);
-  if (GuiManager* gui = Gui(*this)) gui->SetEndScores(best, score);
+  if (GuiManager* gui = GuiManager::Live(*this)) gui->SetEndScores(best, score);
 }
 
 void GameManager::PlayHit() {

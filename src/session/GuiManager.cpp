@@ -61,6 +61,12 @@ bool GuiManager::Check(const void* ref, const char* name) {
   return false;
 }
 
+GuiManager* GuiManager::Live(const Component& caller) {
+  GuiManager* g = myGuiManager.get();
+  if (!g) Log::Error(caller.GetType().name + ": no GuiManager registered", &caller.entity());
+  return g;
+}
+
 void GuiManager::Awake() {
   myGuiManager = this;
   audioSource = entity().AddComponent<AudioSource>();

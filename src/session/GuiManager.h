@@ -44,6 +44,10 @@ class GuiManager : public Component {
 
   void Awake() override;
 
+  // The live instance for `caller`; without one, an error line naming the caller (a scene
+  // without its screens is a scene error that ends the caller's step).
+  static GuiManager* Live(const Component& caller);
+
   void BtnInit();
   void SetSC();  // the start action
   void SetScores(int a);
