@@ -33,39 +33,21 @@ struct DrivingCar {
   VehicleController* car = nullptr;
 };
 
-void BM_DriveStep(benchmark::State& state) {
-  DrivingCar d;
-  for (auto _ : state) {
-    d.car->FixedUpdate();
-    benchmark::ClobberMemory();
-  }
-  state.counters["speed"] = d.car->speed;
-}
-BENCHMARK(BM_DriveStep);
-
-void BM_PhysicsStepDriving(benchmark::State& state) {
+// One fixed step's parts: the controller with its records, the physics world, or both (as a
+// fixed step runs them, which keeps the car on its circle).
+void BM_Step(benchmark::State& state, bool driveStep, bool physicsStep) {
   DrivingCar d;
   PhysicsWorld& physics = PhysicsWorld::Get();
   for (auto _ : state) {
-    physics.Step(0.02f);
+    if (driveStep) d.car->FixedUpdate();
+    if (physicsStep) physics.Step(0.02f);
     benchmark::ClobberMemory();
   }
   state.counters["speed"] = d.car->speed;
 }
-BENCHMARK(BM_PhysicsStepDriving);
-
-// Both together, as a fixed step runs them, so the car keeps driving its circle.
-void BM_FixedStepDriving(benchmark::State& state) {
-  DrivingCar d;
-  PhysicsWorld& physics = PhysicsWorld::Get();
-  for (auto _ : state) {
-    d.car->FixedUpdate();
-    physics.Step(0.02f);
-    benchmark::ClobberMemory();
-  }
-  state.counters["speed"] = d.car->speed;
-}
-BENCHMARK(BM_FixedStepDriving);
+BENCHMARK_CAPTURE(BM_Step, drive_step, true, false);
+BENCHMARK_CAPTURE(BM_Step, physics_step_driving, false, true);
+BENCHMARK_CAPTURE(BM_Step, fixed_step_driving, true, true);
 
 }  // namespace
 }  // namespace gw
