@@ -220,7 +220,7 @@ void Animator::QueueEvents(int clip, double from, double to, AnimatorSystem& sys
     }
 }
 
-void Animator::Sample(int clip, double t, std::size_t b, Vec3& pos, Quat& rot, bool& animated) const {
+void Animator::Sample(int clip, double t, std::size_t b, Vec3& pos, Quat& rot) const {
   const Binding& binding = bindings_[b];
   pos = binding.bindPosition;
   rot = binding.bindRotation;
@@ -232,7 +232,6 @@ void Animator::Sample(int clip, double t, std::size_t b, Vec3& pos, Quat& rot, b
   const TransformCurve& curve = c.curves[static_cast<std::size_t>(k)];
   if (curve.hasPosition()) pos = curve.SamplePosition(static_cast<float>(local));
   if (curve.hasRotation()) rot = curve.SampleRotation(static_cast<float>(local));
-  animated = true;
 }
 
 void Animator::ApplyPose() {
@@ -243,18 +242,18 @@ void Animator::ApplyPose() {
   for (std::size_t b = 0; b < bindings_.size(); ++b) {
     Transform* t = bindings_[b].target.get();
     if (!t) continue;
-    bool animated = false;
     Vec3 pos;
     Quat rot;
-    Sample(clip, time_, b, pos, rot, animated);
-    if (fadeDuration_ > 0 && fromClip >= 0) {
+    Sample(clip, time_, b, pos, rot);
+    if (fadeDuration_ > 0) {
       Vec3 fromPos;
       Quat fromRot;
-      Sample(fromClip, fadeFromTime_, b, fromPos, fromRot, animated);
+      Sample(fromClip, fadeFromTime_, b, fromPos, fromRot);
       pos = math::Lerp(fromPos, pos, w);
       rot = math::Slerp(fromRot, rot, w);
     }
-    if (!animated) continue;
+    // Joints the playing clips leave alone go back to their bind pose, so that nothing of an
+    // earlier state (a fall, a swing) lingers in the next one.
     if (t->localPosition() != pos) t->SetLocalPosition(pos);
     if (t->localRotation() != rot) t->SetLocalRotation(rot);
   }

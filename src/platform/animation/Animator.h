@@ -4,6 +4,10 @@
 // messages to this entity (delivered in the animation step of the frame, after the per-frame
 // steps and deferred calls).
 //
+// Every joint some clip of the controller keys belongs to the animator: each frame it takes the
+// playing clip's pose, or its bind pose (its pose when the animator first woke) where that clip
+// has no keys for it. Other transforms are left alone.
+//
 // Enabling the animator (or activating its entity) starts it over in the default state with
 // the joints at their bind pose; parameter values are kept, so values set before the animator
 // came on are honoured. A disabled animator neither moves nor raises events.
@@ -64,7 +68,7 @@ class Animator final : public Component {
   bool TryTransitions();
   void ApplyPose();
   void QueueEvents(int clip, double from, double to, AnimatorSystem& system);
-  void Sample(int clip, double t, std::size_t binding, Vec3& pos, Quat& rot, bool& animated) const;
+  void Sample(int clip, double t, std::size_t binding, Vec3& pos, Quat& rot) const;  // bind pose where unkeyed
   void RestoreBindPose();
   int ParamIndex(const std::string& name, AnimatorParameterType type) const;
 

@@ -161,6 +161,12 @@ TEST_F(AnimatorTest, ClipsPoseChildTransformsByPath) {
   EXPECT_NEAR(leg->localPosition().y, 1.5f, 0.02f);
   EXPECT_NEAR(math::Angle(leg->localRotation() * math::kUp, math::kUp), 45.0f, 1.0f);
   EXPECT_GT((leg->localRotation() * math::kUp).z, 0.5f) << "a positive x angle tips +y toward +z";
+  // A state whose clip leaves the leg alone puts it back at its bind pose.
+  animator->SetInteger("a", 0);
+  world.Step();
+  EXPECT_TRUE(animator->IsInState("Idle"));
+  EXPECT_EQ(leg->localPosition(), Vec3(0, 0.7f, 0));
+  EXPECT_EQ(leg->localRotation(), math::Identity());
 }
 
 TEST_F(AnimatorTest, DisabledAnimatorStandsStillAndRestartsWhenEnabled) {
