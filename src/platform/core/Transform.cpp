@@ -13,6 +13,7 @@ GW_REGISTER(Transform)
 
 void Transform::MarkDirty() {
   dirty_ = true;
+  inverseDirty_ = true;
   ++version_;
   for (Transform* c : children_) c->MarkDirty();
 }
@@ -50,7 +51,14 @@ const Mat4& Transform::localToWorldMatrix() const {
   UpdateWorld();
   return world_;
 }
-Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Mat4 Transform::worldToLocalMatrix() const {
+  // Kept until the pose changes: children set their world pose through it, often many per step.
+  if (inverseDirty_) {
+    inverse_ = glm::inverse(localToWorldMatrix());
+    inverseDirty_ = false;
+  }
+  return inverse_;
+}
 
 Vec3 Transform::position() const {
   const Mat4& m = localToWorldMatrix();

@@ -83,6 +83,8 @@ class Transform final : public Component {
   std::vector<Transform*> children_;
 
   mutable Mat4 world_{1.0f};
+  mutable Mat4 inverse_{1.0f};
+  mutable bool inverseDirty_ = true;
   mutable Quat worldRotation_{1, 0, 0, 0};
   mutable bool dirty_ = true;
   mutable uint32_t version_ = 1;

@@ -172,6 +172,13 @@ class Loader final : public LoadContext {
   void ReadFields(Component& c, const TypeInfo& type, const DataNode& n, bool allowMeta) {
     n.ForEachMember([&](const std::string& key, const DataNode& v) {
       if (allowMeta && key == "type") return;
+      // "fields" holds fields whose names the component object itself reserves (a light's or
+      // a joint's "type").
+      if (allowMeta && key == "fields") {
+        if (!v.isObject()) v.Fail("\"fields\" must be an object");
+        ReadFields(c, type, v, false);
+        return;
+      }
       if (key == "enabled") {
         c.SetEnabled(v.AsBool());
         return;

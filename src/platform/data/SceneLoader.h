@@ -5,7 +5,8 @@
 // Entity node:
 //   { "name": "Car", "tag": "Player", "layer": 8, "active": true, "static": false,
 //     "position": [0, 1, 0], "rotation": [0, 90, 0], "scale": [1, 1, 1],
-//     "components": [ { "type": "Rigidbody", "enabled": true, "mass": 1500 } ],
+//     "components": [ { "type": "Rigidbody", "enabled": true, "mass": 1500 },
+//                     { "type": "Light", "fields": { "type": "Directional" } } ],
 //     "children": [ ... ] }
 // Template instance: { "template": "Enemy", "name": ..., "position": ...,
 //     "overrides": [ { "path": "Body", "component": "Rigidbody", "fields": { "mass": 80 } } ],

@@ -47,7 +47,8 @@ TEST_F(SceneData, BuildsEntitiesFieldsAndReferences) {
     {"name": "Car", "tag": "Player", "layer": 8, "position": [1, 2, 3], "rotation": [0, 90, 0],
      "components": [{"type": "Probe", "id": "car", "other": "Car/Body", "others": ["Car", "Target"]}],
      "children": [{"name": "Body", "active": false, "static": true}]},
-    {"name": "Target"}]})");
+    {"name": "Target", "components": [{"type": "Probe", "fields": {"id": "reserved-names-go-here"}}]}]})");
+  EXPECT_EQ(FindActiveEntity("Target")->GetComponent<Probe>()->id, "reserved-names-go-here");
   Entity* car = FindActiveEntity("Car");
   ASSERT_NE(car, nullptr);
   EXPECT_EQ(car->tag, "Player");
