@@ -96,7 +96,7 @@ void BM_CrowdDetour(benchmark::State& state) {
   // Ours no longer needed; keep its crowd idle so both measure one crowd.
   for (NavMeshAgent* a : sc.agents) a->SetEnabled(false);
   for (auto _ : state) crowd->update(kDt, nullptr);
-  state.counters["agents"] = static_cast<double>(crowd->getAgentCount());
+  state.counters["capacity"] = static_cast<double>(crowd->getAgentCount());
   dtFreeCrowd(crowd);
 }
 
