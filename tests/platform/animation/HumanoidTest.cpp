@@ -35,7 +35,7 @@ class HumanoidTest : public ::testing::Test {
     RegisterPlatformRenderTypes();
     RegisterTypes<HumanoidRelayProbe>();
     Entity* templ = SceneLoader::LoadTemplateFile(
-        world.scene(), world.engine().assets().sourceDir() + "/animation/HumanoidModel.json");
+        world.scene(), world.engine().assets().sourceDir() + "/templates/HumanoidModel.json");
     model = world.scene().Instantiate(*templ, Vec3(0), math::Identity());
     probe = model->AddComponent<HumanoidRelayProbe>();
     animator = model->GetComponent<Animator>();
