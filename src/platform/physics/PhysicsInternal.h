@@ -135,6 +135,20 @@ struct WheelSlot {
   std::size_t index = 0;
 };
 
+// The joint fields a constraint was built from; a change means a new constraint.
+struct JointKey {
+  int type = -1;
+  Vec3 anchor{0};
+  Vec3 axis{0};
+  Vec3 connectedAnchor{0};
+  bool autoConfigure = true;
+  bool useLimits = false;
+  float minAngle = 0, maxAngle = 0;
+  bool enableCollision = false;
+  const Rigidbody* connected = nullptr;
+  bool operator==(const JointKey&) const = default;
+};
+
 struct JointSlot {
   Joint* joint = nullptr;
   uint64_t serial = 0;
@@ -142,6 +156,12 @@ struct JointSlot {
   BodySlot* a = nullptr;
   BodySlot* b = nullptr;
   bool dirty = true;
+  JointKey key;
+  // The connected anchor worked out for this configuration (kept across rebuilds, so a joint
+  // rebuilt later does not take the bodies' present offset as its new rest).
+  bool anchorConfigured = false;
+  btVector3 pivotA{0, 0, 0};  // anchors in the bodies' frames (B: world frame without a body)
+  btVector3 pivotB{0, 0, 0};
   std::size_t index = 0;
 };
 

@@ -33,6 +33,155 @@ bool QueryAccepts(const QueryFilter& f, const ColliderSlot* c) {
 
 namespace {
 
+// Slab test in the box's frame.
+bool RayBox(const btVector3& half, const btVector3& o, const btVector3& d, btScalar& t, btVector3& n) {
+  btScalar enter = -BT_LARGE_FLOAT, exit = BT_LARGE_FLOAT;
+  int axis = -1;
+  btScalar side = 1;
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(d[i]) < 1e-12f) {
+      if (o[i] < -half[i] || o[i] > half[i]) return false;
+      continue;
+    }
+    btScalar t0 = (-half[i] - o[i]) / d[i], t1 = (half[i] - o[i]) / d[i];
+    btScalar s = -1;
+    if (t0 > t1) {
+      std::swap(t0, t1);
+      s = 1;
+    }
+    if (t0 > enter) {
+      enter = t0;
+      axis = i;
+      side = s;
+    }
+    exit = std::min(exit, t1);
+  }
+  if (axis < 0 || enter > exit || enter < 0 || enter > 1) return false;
+  t = enter;
+  n = btVector3(0, 0, 0);
+  n[axis] = side;
+  return true;
+}
+
+// Segment against a sphere of radius r at c: the entry fraction, if it enters.
+bool RaySphere(const btVector3& c, btScalar r, const btVector3& o, const btVector3& d, btScalar& t, btVector3& n) {
+  btVector3 m = o - c;
+  btScalar a = d.dot(d), b = m.dot(d), k = m.dot(m) - r * r;
+  if (k < 0 || a <= 0) return false;  // starts inside
+  btScalar disc = b * b - a * k;
+  if (disc < 0) return false;
+  btScalar hit = (-b - std::sqrt(disc)) / a;
+  if (hit < 0 || hit > 1) return false;
+  t = hit;
+  n = (m + d * hit).normalized();
+  return true;
+}
+
+bool RayCapsule(btScalar r, btScalar halfHeight, int axis, const btVector3& o, const btVector3& d, btScalar& t,
+                btVector3& n) {
+  btVector3 a(0, 0, 0);
+  a[axis] = 1;
+  // Starting inside: nearest point of the segment within r.
+  btScalar along = std::clamp(o.dot(a), -halfHeight, halfHeight);
+  if ((o - a * along).length2() < r * r) return false;
+  bool found = false;
+  btScalar best = 2;
+  btVector3 bestN;
+  // Side of the cylinder (axis component removed).
+  btVector3 op = o - a * o.dot(a), dp = d - a * d.dot(a);
+  btScalar qa = dp.dot(dp), qb = op.dot(dp), qc = op.dot(op) - r * r;
+  if (qa > 1e-12f) {
+    btScalar disc = qb * qb - qa * qc;
+    if (disc >= 0) {
+      btScalar hit = (-qb - std::sqrt(disc)) / qa;
+      btScalar h = o.dot(a) + d.dot(a) * hit;
+      if (hit >= 0 && hit <= 1 && std::abs(h) <= halfHeight) {
+        best = hit;
+        bestN = (op + dp * hit).normalized();
+        found = true;
+      }
+    }
+  }
+  for (btScalar end : {-halfHeight, halfHeight}) {
+    btScalar hit;
+    btVector3 sn;
+    if (RaySphere(a * end, r, o, d, hit, sn) && hit < best) {
+      best = hit;
+      bestN = sn;
+      found = true;
+    }
+  }
+  if (!found) return false;
+  t = best;
+  n = bestN;
+  return true;
+}
+
+}  // namespace
+
+bool physics_detail::ExactRayEntry(const btCollisionShape& shape, const btTransform& pose, const btVector3& from, const btVector3& to,
+                   btScalar& fraction, btVector3& normal, bool& exact) {
+  exact = true;
+  btTransform inv = pose.inverse();
+  btVector3 o = inv * from;
+  btVector3 d = inv.getBasis() * (to - from);
+  btVector3 n;
+  bool hit;
+  switch (shape.getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE:
+      hit = RayBox(static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin(), o, d, fraction, n);
+      break;
+    case SPHERE_SHAPE_PROXYTYPE:
+      hit = RaySphere(btVector3(0, 0, 0), static_cast<const btSphereShape&>(shape).getRadius(), o, d, fraction, n);
+      break;
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      const auto& c = static_cast<const btCapsuleShape&>(shape);
+      hit = RayCapsule(c.getRadius(), c.getHalfHeight(), c.getUpAxis(), o, d, fraction, n);
+      break;
+    }
+    default:
+      exact = false;
+      return false;
+  }
+  if (hit) normal = pose.getBasis() * n;
+  return hit;
+}
+
+btScalar physics_detail::RayCallback::addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) {
+  auto* tag = static_cast<const ObjectTag*>(r.m_collisionObject->getUserPointer());
+  int child = ChildIndex(r.m_localShapeInfo);
+  ColliderSlot* c = tag ? ResolveCollider(*tag, child) : nullptr;
+  if (!QueryAccepts(filter, c)) return m_closestHitFraction;
+  btScalar fraction = r.m_hitFraction;
+  btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                   : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+  // Solve primitive shapes exactly (see ExactRayEntry).
+  const btCollisionShape* shape = r.m_collisionObject->getCollisionShape();
+  btTransform pose = r.m_collisionObject->getWorldTransform();
+  if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE && child >= 0) {
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    pose = pose * compound->getChildTransform(child);
+    shape = compound->getChildShape(child);
+  }
+  bool exact = false;
+  btScalar t;
+  btVector3 en;
+  bool entered = ExactRayEntry(*shape, pose, rayFrom, rayTo, t, en, exact);
+  if (exact) {
+    if (!entered) return m_closestHitFraction;  // grazed, or started inside
+    fraction = t;
+    n = en;
+  }
+  if (fraction >= m_closestHitFraction) return m_closestHitFraction;
+  m_closestHitFraction = fraction;
+  m_collisionObject = r.m_collisionObject;
+  hit = c;
+  normal = n;
+  return fraction;
+}
+
+namespace {
+
 // Long enough for any level; Bullet loses precision on rays of astronomical length.
 constexpr float kMaxQueryLength = 1.0e5f;
 
@@ -97,7 +246,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
   Vec3 dir = direction / len;
   float reach = std::min(maxDistance, kMaxQueryLength);
   btVector3 from = ToBt(origin), to = ToBt(origin + dir * reach);
-  RayCallback cb;
+  RayCallback cb(from, to);
   cb.filter.mask = mask;
   impl_->world.rayTest(from, to, cb);
   if (!cb.hit) return false;

@@ -578,8 +578,7 @@ void PhysicsWorld::AddJoint(Joint& j) {
   s->index = impl_->joints.size();
   impl_->joints.push_back(std::move(owned));
   j.slot_ = s;
-  impl_->structureDirty = true;
-  impl_->Flush();
+  impl_->structureDirty = true;  // built before the next step or query, once its fields are set
 }
 
 void PhysicsWorld::RemoveJoint(Joint& j) {
@@ -596,10 +595,31 @@ void PhysicsWorld::Impl::DropJoint(JointSlot& j) {
   j.a = j.b = nullptr;
 }
 
+namespace {
+JointKey ReadJointKey(const Joint& j) {
+  JointKey k;
+  k.type = static_cast<int>(j.type);
+  k.anchor = j.anchor;
+  k.axis = j.axis;
+  k.connectedAnchor = j.connectedAnchor;
+  k.autoConfigure = j.autoConfigureConnectedAnchor;
+  k.useLimits = j.useLimits;
+  k.minAngle = j.minAngle;
+  k.maxAngle = j.maxAngle;
+  k.enableCollision = j.enableCollision;
+  k.connected = j.connectedBody.get();
+  return k;
+}
+}  // namespace
+
 void PhysicsWorld::Impl::BuildJoint(JointSlot& js) {
   DropJoint(js);
   js.dirty = false;
   Joint& j = *js.joint;
+  JointKey before = js.key;
+  before.connectedAnchor = j.connectedAnchor;  // our own write below is no edit
+  JointKey now = ReadJointKey(j);
+  if (!(now == before)) js.anchorConfigured = false;
   Rigidbody* own = j.GetComponent<Rigidbody>();
   BodySlot* a = own ? own->slot_ : nullptr;
   if (!a) return;  // a joint needs a body on its own entity
@@ -607,19 +627,29 @@ void PhysicsWorld::Impl::BuildJoint(JointSlot& js) {
   BodySlot* b = other ? other->slot_ : nullptr;
   if (other && !b) return;  // the connected body is out of the world for now
   const Transform& ta = own->transform();
-  btTransform poseA = a->body->getWorldTransform();
   Vec3 worldAnchor = ta.TransformPoint(j.anchor);
   Vec3 worldAxis = glm::normalize(ta.TransformDirection(j.axis));
-  if (j.autoConfigureConnectedAnchor)
+  if (j.autoConfigureConnectedAnchor && !js.anchorConfigured) {
     j.connectedAnchor = b ? other->transform().InverseTransformPoint(worldAnchor) : worldAnchor;
-  btVector3 pivotA = poseA.inverse() * ToBt(worldAnchor);
-  btVector3 axisA = poseA.getBasis().transpose() * ToBt(worldAxis);
+    js.anchorConfigured = true;
+  }
+  js.key = ReadJointKey(j);
+  // Frames from the entities (the bodies follow them at the next sync): the body frame is the
+  // entity's rotation about the centre of mass.
+  auto local = [](const BodySlot& body, Vec3 world) {
+    const Transform& t = body.rb->transform();
+    return ToBt(glm::conjugate(t.rotation()) * (world - t.position()) - body.com);
+  };
+  auto localDir = [](const BodySlot& body, Vec3 dir) {
+    return ToBt(glm::conjugate(body.rb->transform().rotation()) * dir);
+  };
+  btVector3 pivotA = local(*a, worldAnchor);
+  btVector3 axisA = localDir(*a, worldAxis);
   std::unique_ptr<btTypedConstraint> c;
+  btVector3 pivotB = ToBt(j.connectedAnchor);  // world frame without a connected body
   if (b) {
-    btTransform poseB = b->body->getWorldTransform();
-    Vec3 connectedWorld = other->transform().TransformPoint(j.connectedAnchor);
-    btVector3 pivotB = poseB.inverse() * ToBt(connectedWorld);
-    btVector3 axisB = poseB.getBasis().transpose() * ToBt(worldAxis);
+    pivotB = local(*b, other->transform().TransformPoint(j.connectedAnchor));
+    btVector3 axisB = localDir(*b, worldAxis);
     if (j.type == JointType::Hinge)
       c = std::make_unique<btHingeConstraint>(*a->body, *b->body, pivotA, pivotB, axisA, axisB);
     else
@@ -634,7 +664,13 @@ void PhysicsWorld::Impl::BuildJoint(JointSlot& js) {
     constexpr float kDeg = 3.14159265358979f / 180.0f;
     static_cast<btHingeConstraint*>(c.get())->setLimit(j.minAngle * kDeg, j.maxAngle * kDeg);
   }
+  // Bullet corrects a joint's drift by a fifth of it per step by default; at 50 Hz a swinging
+  // trailer or pendulum then stretches by tens of centimetres. Correct most of it each step
+  // (and ProjectJoints takes the rest out of the positions).
+  c->setParam(BT_CONSTRAINT_ERP, 0.8f, -1);
   world.addConstraint(c.get(), !j.enableCollision);
+  js.pivotA = pivotA;
+  js.pivotB = pivotB;
   js.a = a;
   js.b = b;
   js.constraint = std::move(c);
@@ -659,11 +695,12 @@ void PhysicsWorld::Impl::Flush() {
 // ---- stepping ------------------------------------------------------------------------------
 
 void PhysicsWorld::Impl::Sync(bool forStep, float dt) {
-  // Joints watch their connected body: it may have entered or left the world.
+  // Joints watch their fields and their connected body (it may have entered or left the world).
   for (auto& j : joints) {
     Rigidbody* other = j->joint->connectedBody.get();
     BodySlot* want = other ? other->slot_ : nullptr;
-    if ((j->constraint && want != j->b) || (!j->constraint && (!other || want))) {
+    if ((j->constraint && want != j->b) || (!j->constraint && (!other || want)) ||
+        !(ReadJointKey(*j->joint) == j->key)) {
       j->dirty = true;
       structureDirty = true;
     }
@@ -776,6 +813,25 @@ void PhysicsWorld::Impl::Sync(bool forStep, float dt) {
   }
 }
 
+void PhysicsWorld::Impl::ProjectJoints() {
+  // A velocity-level joint leaves its anchors apart by what one step's motion opened; put
+  // them back together, moving each body by its share of the inverse mass.
+  for (auto& jp : joints) {
+    JointSlot& j = *jp;
+    if (!j.constraint || !j.a) continue;
+    btRigidBody& a = *j.a->body;
+    btRigidBody* b = j.b ? j.b->body.get() : nullptr;
+    btVector3 onA = a.getWorldTransform() * j.pivotA;
+    btVector3 onB = b ? b->getWorldTransform() * j.pivotB : j.pivotB;
+    btVector3 gap = onB - onA;
+    if (gap.length2() < 1e-8f) continue;
+    float wa = a.getInvMass(), wb = b ? b->getInvMass() : 0.0f;
+    if (wa + wb <= 0) continue;
+    a.getWorldTransform().setOrigin(a.getWorldTransform().getOrigin() + gap * (wa / (wa + wb)));
+    if (b) b->getWorldTransform().setOrigin(b->getWorldTransform().getOrigin() - gap * (wb / (wa + wb)));
+  }
+}
+
 void PhysicsWorld::Impl::WriteBack() {
   for (auto& bp : bodies) {
     BodySlot& b = *bp;
@@ -801,6 +857,7 @@ void PhysicsWorld::Step(float dt) {
   // One Bullet tick per fixed step: the wheels sub-step themselves, everything else is stiff
   // enough at 50 Hz.
   m.world.stepSimulation(dt, 0, dt);
+  m.ProjectJoints();
   m.WriteBack();
   m.AfterVehicles();
   ++stepCount_;

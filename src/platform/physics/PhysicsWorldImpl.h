@@ -37,27 +37,29 @@ bool QueryMayTouch(const QueryFilter& f, const btCollisionObject* o);
 // Compound bodies report the child shape hit through the shape info's triangle index.
 inline int ChildIndex(const btCollisionWorld::LocalShapeInfo* info) { return info ? info->m_triangleIndex : -1; }
 
+// Exact entry of the segment from→to into a box, sphere or capsule placed at `pose`, as a
+// fraction of the segment, with the world normal there. Bullet's own ray test against convex
+// shapes iterates to a tolerance (centimetres on a box, about a millimetre with its GJK
+// variant), which is too coarse for a 50 000 N/m spring standing on the result. Returns false
+// when the segment misses or starts inside the shape; `exact` false: not a shape we solve.
+bool ExactRayEntry(const btCollisionShape& shape, const btTransform& pose, const btVector3& from,
+                   const btVector3& to, btScalar& fraction, btVector3& normal, bool& exact);
+
 // Nearest accepted collider along a ray.
 struct RayCallback final : btCollisionWorld::RayResultCallback {
+  // Bullet's default ray test finds convex shapes reliably but places the hit coarsely; its
+  // GJK variant is closer but misses thin boxes (a 2 cm floor about half the time). So: find
+  // with the default, then solve primitives exactly.
+  RayCallback(const btVector3& from, const btVector3& to) : rayFrom(from), rayTo(to) {}
+  btVector3 rayFrom, rayTo;
   QueryFilter filter;
   ColliderSlot* hit = nullptr;
   btVector3 normal{0, 1, 0};
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     return QueryMayTouch(filter, static_cast<const btCollisionObject*>(proxy->m_clientObject));
   }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-    auto* tag = static_cast<const ObjectTag*>(r.m_collisionObject->getUserPointer());
-    ColliderSlot* c = tag ? ResolveCollider(*tag, ChildIndex(r.m_localShapeInfo)) : nullptr;
-    if (!QueryAccepts(filter, c) || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
-    m_closestHitFraction = r.m_hitFraction;
-    m_collisionObject = r.m_collisionObject;
-    hit = c;
-    normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    return r.m_hitFraction;
-  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override;
 };
-
 
 }  // namespace physics_detail
 
@@ -130,6 +132,7 @@ struct PhysicsWorld::Impl {
   void Flush();
   void Sync(bool forStep, float dt);
   void WriteBack();
+  void ProjectJoints();
   void Readd(btCollisionObject* o, bool isBody);
 
   // ---- contacts (PhysicsContacts.cpp) ----

@@ -27,6 +27,7 @@ constexpr float kSlipEpsilon = 1e-3f;       // m/s: below this the contact count
 constexpr float kMaxGroundTilt = 0.173648f;  // cos 80°: steeper hits are walls, not ground
 constexpr float kLoadLimit = 3.0f;           // tyre load used for grip, × the static load
 constexpr float kTwoPi = 6.28318530718f;
+constexpr int kTyrePasses = 4;               // sequential-impulse passes over the wheels
 
 struct WheelRun {
   WheelCollider* wc = nullptr;
@@ -43,6 +44,19 @@ struct WheelRun {
   Vec3 groundVelocity{0};
   btRigidBody* groundBody = nullptr;  // simulated ground, pushed back
   ColliderSlot* groundCollider = nullptr;
+  // Per sub-step.
+  bool locked = false;
+  float excess = 0;  // brake impulse left once the wheel stands, N·s at the tyre
+  float length = 0;  // wheel centre below the hard point
+  float load = 0;    // suspension force, N
+  Vec3 contact{0};
+  Vec3 normalImpulse{0};
+  bool tyreActive = false;
+  Vec3 fwd{0, 0, 1}, side{1, 0, 0};  // tyre frame on the ground
+  float slip = 0, slipAngle = 0;
+  float peakX = 0, peakY = 0, maxX = 0, maxY = 0;  // grip limits, N·s
+  float jx = 0, jy = 0;                            // accumulated tyre impulses
+  float omegaStart = 0;
   // Results.
   float omega = 0, spin = 0, travel = 0;
   bool grounded = false;
@@ -149,7 +163,7 @@ void PhysicsWorld::Impl::RunVehicles(float dt) {
 
       Vec3 down = -(s.q * r.up);
       btVector3 from = ToBt(a), to = ToBt(a + down * (r.travelMax + r.radius));
-      RayCallback cb;
+      RayCallback cb(from, to);
       cb.filter = filter;
       world.rayTest(from, to, cb);
       if (!cb.hit) continue;
@@ -166,24 +180,23 @@ void PhysicsWorld::Impl::RunVehicles(float dt) {
     }
 
     for (int step = 0; step < substeps; ++step) {
-      s.v += g * h * s.linearFactor;
+      // 1. Spin and suspension, from the state at the start of the sub-step (forces).
       for (int i = 0; i < count; ++i) {
         WheelRun& r = runs[static_cast<std::size_t>(i)];
         WheelCollider& wc = *r.wc;
-        float motor = wc.motorTorque;
         float brake = std::max(0.0f, wc.brakeTorque);
-
-        // Wheel spin: motor, then bearing damping (implicit), then the brake, which can stop
-        // the wheel but never turn it backwards.
-        r.omega = (r.omega + h * motor / r.inertia) / (1.0f + h * std::max(0.0f, wc.wheelDampingRate) / r.inertia);
-        bool locked = false;
-        float excess = 0;  // brake impulse left over once the wheel stands, N·s at the tyre
+        // Motor, then bearing damping (implicit), then the brake, which can stop the wheel
+        // but never turn it backwards.
+        r.omega = (r.omega + h * wc.motorTorque / r.inertia) /
+                  (1.0f + h * std::max(0.0f, wc.wheelDampingRate) / r.inertia);
+        r.locked = false;
+        r.excess = 0;
         if (brake > 0) {
           float stop = h * brake / r.inertia;
           if (std::abs(r.omega) <= stop) {
-            excess = (h * brake - std::abs(r.omega) * r.inertia) / r.radius;
+            r.excess = (h * brake - std::abs(r.omega) * r.inertia) / r.radius;
             r.omega = 0;
-            locked = true;
+            r.locked = true;
           } else {
             r.omega -= Sign(r.omega) * stop;
           }
@@ -191,107 +204,142 @@ void PhysicsWorld::Impl::RunVehicles(float dt) {
 
         r.grounded = false;
         r.travel = r.travelMax;
+        r.load = 0;
         if (!r.hasGround) continue;
-        Vec3 up = s.q * r.up;
-        Vec3 d = -up;
+        Vec3 d = -(s.q * r.up);
         Vec3 a = s.x + s.q * r.anchor;
         float dn = glm::dot(d, r.normal);
         if (dn > -1e-4f) continue;
-        float length = glm::dot(r.point - a, r.normal) / dn - r.radius;  // wheel centre below A
-        if (length > r.travelMax) continue;
+        r.length = glm::dot(r.point - a, r.normal) / dn - r.radius;  // wheel centre below A
+        if (r.length > r.travelMax) continue;
         r.grounded = true;
-        r.travel = std::clamp(length, 0.0f, r.travelMax);
-
-        // Suspension: spring about the target, damper on the chassis point's own speed.
+        r.travel = std::clamp(r.length, 0.0f, r.travelMax);
+        r.contact = a + d * (r.length + r.radius);  // where the suspension axis meets the ground
+        // Spring about the target; damper on the chassis point's own speed, so a jump in
+        // what the cast found is not taken for motion.
         const JointSpring& sp = wc.suspensionSpring;
-        float compression = r.travelMax - length;
+        float compression = r.travelMax - r.length;
         float compressionSpeed = glm::dot(d, s.PointVelocity(a) - r.groundVelocity);
-        float cosTilt = std::max(0.1f, -dn);
-        float load = std::max(0.0f, sp.spring * (compression - sp.targetPosition * r.travelMax) +
-                                        sp.damper * compressionSpeed) /
-                     cosTilt;
-        Vec3 p = a + d * (length + r.radius);  // where the suspension axis meets the ground
-        Vec3 rp = p - s.x;
-        Vec3 normalImpulse = r.normal * (load * h);
-        s.Apply(normalImpulse, p);
-        if (length < 0) {
-          // Bottomed out: a hard stop instead of an ever stiffer spring.
-          float vn = glm::dot(s.PointVelocity(p) - r.groundVelocity, r.normal);
-          float inv = s.InvMassAlong(rp, r.normal);
-          if (vn < 0 && inv > 0) {
-            Vec3 stop = r.normal * (-vn / inv);
-            s.Apply(stop, p);
-            normalImpulse += stop;
-          }
-        }
+        r.load = std::max(0.0f, sp.spring * (compression - sp.targetPosition * r.travelMax) +
+                                    sp.damper * compressionSpeed) /
+                 std::max(0.1f, -dn);
+      }
+      for (int i = 0; i < count; ++i) {
+        WheelRun& r = runs[static_cast<std::size_t>(i)];
+        if (!r.grounded) continue;
+        r.normalImpulse = r.normal * (r.load * h);
+        s.Apply(r.normalImpulse, r.contact);
+      }
+      s.v += g * h * s.linearFactor;
 
+      // 2. Contact impulses on the velocities those forces left: hard stops first, then the
+      // tyres, a few passes over the wheels one after another. Each wheel's impulse is
+      // accumulated and clamped over the passes of a sub-step, so the wheels settle together
+      // instead of leaving the last one's correction to disturb the first.
+      for (int i = 0; i < count; ++i) {
+        WheelRun& r = runs[static_cast<std::size_t>(i)];
+        if (!r.grounded || r.length >= 0) continue;
+        // Bottomed out: a hard stop instead of an ever stiffer spring.
+        Vec3 rp = r.contact - s.x;
+        float vn = glm::dot(s.PointVelocity(r.contact) - r.groundVelocity, r.normal);
+        float inv = s.InvMassAlong(rp, r.normal);
+        if (vn < 0 && inv > 0) {
+          Vec3 stop = r.normal * (-vn / inv);
+          s.Apply(stop, r.contact);
+          r.normalImpulse += stop;
+        }
+      }
+      for (int i = 0; i < count; ++i) {
+        WheelRun& r = runs[static_cast<std::size_t>(i)];
+        r.tyreActive = false;
+        if (!r.grounded) continue;
+        WheelCollider& wc = *r.wc;
         // Tyre frame on the ground, steer included.
-        Vec3 axle = s.q * (math::AngleAxis(wc.steerAngle, r.up) * r.axle);
+        Quat steer = math::AngleAxis(wc.steerAngle, r.up);
+        Vec3 axle = s.q * (steer * r.axle);
         Vec3 side = axle - r.normal * glm::dot(r.normal, axle);
         float sideLen = glm::length(side);
         if (sideLen < 1e-5f) continue;
-        side /= sideLen;
-        Vec3 fwd = glm::cross(side, r.normal);
-        if (glm::dot(fwd, s.q * (math::AngleAxis(wc.steerAngle, r.up) * r.forward)) < 0) fwd = -fwd;
+        r.side = side / sideLen;
+        r.fwd = glm::cross(r.side, r.normal);
+        if (glm::dot(r.fwd, s.q * (steer * r.forward)) < 0) r.fwd = -r.fwd;
 
-        Vec3 vc = s.PointVelocity(p) - r.groundVelocity;
-        float vx = glm::dot(fwd, vc);
-        float vy = glm::dot(side, vc);
+        Vec3 vc = s.PointVelocity(r.contact) - r.groundVelocity;
+        float vx = glm::dot(r.fwd, vc);
+        float vy = glm::dot(r.side, vc);
         float surface = r.omega * r.radius;
-        float slip = (surface - vx) / std::max({std::abs(vx), std::abs(surface), kSlipEpsilon});
-        float slipAngle = std::atan2(vy, std::abs(vx));
-
-        float gripLoad = std::min(load, kLoadLimit * restLoad) * h;
+        r.slip = (surface - vx) / std::max({std::abs(vx), std::abs(surface), kSlipEpsilon});
+        r.slipAngle = std::atan2(vy, std::abs(vx));
+        float gripLoad = std::min(r.load, kLoadLimit * restLoad) * h;
         const WheelFrictionCurve& ff = wc.forwardFriction;
         const WheelFrictionCurve& sf = wc.sidewaysFriction;
-        float peakX = gripLoad * std::max(0.0f, ff.extremumValue * ff.stiffness);
-        float peakY = gripLoad * std::max(0.0f, sf.extremumValue * sf.stiffness);
+        r.peakX = gripLoad * std::max(0.0f, ff.extremumValue * ff.stiffness);
+        r.peakY = gripLoad * std::max(0.0f, sf.extremumValue * sf.stiffness);
         bool atRest = glm::length(vc) < kSlipEpsilon;  // static grip: the curves' peaks
-        float maxX = atRest ? peakX : gripLoad * ff.Evaluate(slip);
-        float maxY = atRest ? peakY : gripLoad * sf.Evaluate(slipAngle);
-
-        float invX = s.InvMassAlong(rp, fwd);
-        float invY = s.InvMassAlong(rp, side);
-        float jx;
-        if (locked) {
-          float limit = std::min(maxX, excess);
-          jx = invX > 0 ? -vx / invX : -Sign(vx) * limit;
-          jx = std::clamp(jx, -limit, limit);
-        } else {
-          // The impulse that makes wheel and ground surface speeds equal, and no more.
-          jx = std::clamp((surface - vx) / (r.radius * r.radius / r.inertia + invX), -maxX, maxX);
-        }
-        float jy = invY > 0 ? -vy / invY : -Sign(vy) * maxY;
-        jy = std::clamp(jy, -maxY, maxY);
-        if (peakX > 0 && peakY > 0) {
-          float e = (jx / peakX) * (jx / peakX) + (jy / peakY) * (jy / peakY);
-          if (e > 1) {
-            float k = 1.0f / std::sqrt(e);
-            jx *= k;
-            jy *= k;
+        r.maxX = atRest ? r.peakX : gripLoad * ff.Evaluate(r.slip);
+        r.maxY = atRest ? r.peakY : gripLoad * sf.Evaluate(r.slipAngle);
+        if (r.locked) r.maxX = std::min(r.maxX, r.excess);
+        r.jx = r.jy = 0;
+        r.omegaStart = r.omega;
+        r.tyreActive = true;
+      }
+      for (int pass = 0; pass < kTyrePasses; ++pass) {
+        for (int i = 0; i < count; ++i) {
+          WheelRun& r = runs[static_cast<std::size_t>(i)];
+          if (!r.tyreActive) continue;
+          Vec3 rp = r.contact - s.x;
+          Vec3 vc = s.PointVelocity(r.contact) - r.groundVelocity;
+          float vx = glm::dot(r.fwd, vc);
+          float vy = glm::dot(r.side, vc);
+          float invX = s.InvMassAlong(rp, r.fwd);
+          float invY = s.InvMassAlong(rp, r.side);
+          float jx, jy;
+          if (r.locked) {
+            jx = r.jx + (invX > 0 ? -vx / invX : -Sign(vx) * r.maxX);
+          } else {
+            // The impulse that makes wheel and ground surface speeds equal, and no more.
+            jx = r.jx + (r.omega * r.radius - vx) / (r.radius * r.radius / r.inertia + invX);
           }
+          jy = r.jy + (invY > 0 ? -vy / invY : -Sign(vy) * r.maxY);
+          jx = std::clamp(jx, -r.maxX, r.maxX);
+          jy = std::clamp(jy, -r.maxY, r.maxY);
+          if (r.peakX > 0 && r.peakY > 0) {
+            float e = (jx / r.peakX) * (jx / r.peakX) + (jy / r.peakY) * (jy / r.peakY);
+            if (e > 1) {  // friction ellipse: both directions share the grip
+              float k = 1.0f / std::sqrt(e);
+              jx *= k;
+              jy *= k;
+            }
+          }
+          float dx = jx - r.jx, dy = jy - r.jy;
+          r.jx = jx;
+          r.jy = jy;
+          if (!r.locked) r.omega -= dx * r.radius / r.inertia;
+          s.Apply(r.fwd * dx + r.side * dy, r.contact);
         }
-        if (!locked) {
-          float next = r.omega - jx * r.radius / r.inertia;
-          if (brake > 0 && r.omega != 0 && Sign(next) != Sign(r.omega)) next = 0;
-          r.omega = next;
-        }
-        Vec3 tyre = fwd * jx + side * jy;
-        s.Apply(tyre, p);
+      }
+      for (int i = 0; i < count; ++i) {
+        WheelRun& r = runs[static_cast<std::size_t>(i)];
+        if (!r.grounded) continue;
+        // A braked wheel the road turned past zero stands instead.
+        if (r.tyreActive && r.wc->brakeTorque > 0 && r.omegaStart != 0 && Sign(r.omega) != Sign(r.omegaStart))
+          r.omega = 0;
+        Vec3 tyre = r.fwd * r.jx + r.side * r.jy;
         if (r.groundBody) {
-          r.groundImpulse -= normalImpulse + tyre;
-          r.groundImpulsePoint = p;
+          r.groundImpulse -= r.normalImpulse + tyre;
+          r.groundImpulsePoint = r.contact;
         }
-
-        r.hit.point = p;
+        r.hit.point = r.contact;
         r.hit.normal = r.normal;
-        r.hit.forwardDir = fwd;
-        r.hit.sidewaysDir = side;
-        r.hit.force = load;
-        r.hit.forwardSlip = slip;
-        r.hit.sidewaysSlip = slipAngle;
+        r.hit.forwardDir = r.fwd;
+        r.hit.sidewaysDir = r.side;
+        r.hit.force = r.load;
+        r.hit.forwardSlip = r.slip;
+        r.hit.sidewaysSlip = r.slipAngle;
         r.hit.collider = r.groundCollider ? r.groundCollider->collider : nullptr;
       }
+
+      // 3. Move.
       s.x += s.v * h;
       Quat spinQ(0, s.w.x, s.w.y, s.w.z);
       s.q = glm::normalize(s.q + spinQ * s.q * (0.5f * h));
