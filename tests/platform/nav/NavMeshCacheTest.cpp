@@ -21,8 +21,9 @@ std::string CacheFile(testing::World& world, uint64_t hash) {
   return world.engine().assets().buildDir() + "/navcache/" + hex + ".bin";
 }
 
-// Levels only these tests bake, so that other tests' caches never answer for them.
-NavGeometry CacheLevel(float x = 7.25f) {
+// Levels only these tests bake, so that other tests' caches never answer for them. Each test
+// uses its own x: CTest runs the tests in parallel processes that share the cache folder.
+NavGeometry CacheLevel(float x) {
   NavGeometry g = navtest::Arena(false);
   g.AddBox(navtest::Box({x, 0.5f, -3.125f}, {2, 1, 3}));
   return g;
@@ -32,7 +33,7 @@ using Source = NavMeshSystem::Source;
 
 TEST(NavMeshCacheTest, SecondLoadUsesTheCacheInMemoryAndOnDisk) {
   RegisterPlatformNavTypes();
-  const NavGeometry level = CacheLevel(), other = CacheLevel(-6.5f);
+  const NavGeometry level = CacheLevel(7.25f), other = CacheLevel(-6.5f);
   const uint64_t hash = HashNavInput(level, NavBuildSettings{});
   std::string file;
   {
@@ -75,7 +76,7 @@ TEST(NavMeshCacheTest, SecondLoadUsesTheCacheInMemoryAndOnDisk) {
 
 TEST(NavMeshCacheTest, DamagedOrForeignCacheFilesAreRebaked) {
   RegisterPlatformNavTypes();
-  const NavGeometry level = CacheLevel();
+  const NavGeometry level = CacheLevel(4.75f);
   const uint64_t hash = HashNavInput(level, NavBuildSettings{});
   NavMeshData data;
   {
@@ -107,7 +108,7 @@ TEST(NavMeshCacheTest, DamagedOrForeignCacheFilesAreRebaked) {
 }
 
 TEST(NavMeshCacheTest, SettingsArePartOfTheKey) {
-  const NavGeometry level = CacheLevel();
+  const NavGeometry level = CacheLevel(-3.25f);
   NavBuildSettings coarse;
   coarse.cellSize = 0.5f;
   EXPECT_NE(HashNavInput(level, NavBuildSettings{}), HashNavInput(level, coarse));
