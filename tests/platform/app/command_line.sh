@@ -14,9 +14,14 @@ fail() { echo "FAIL: $*"; exit 1; }
 out=$("$bin" --headless --scene no_such_scene --store "$tmp/s.db" 2>&1) && fail "unknown scene accepted"
 echo "$out" | grep -q 'unknown scene "no_such_scene"' || fail "unknown scene message: $out"
 
-scene=${GW_TEST_SCENE:-empty}
-a=$("$bin" --headless --seconds 5 --seed 7 --scene "$scene" --store "$tmp/a.db" --lang zh_CN) || fail "run a"
-b=$("$bin" --headless --seconds 5 --seed 7 --scene "$scene" --store "$tmp/b.db" --lang zh_CN) || fail "run b"
-[ "$a" = "$b" ] || fail "same seed, different summaries: '$a' vs '$b'"
-echo "$a" | grep -q "frames=300 physics_steps=250" || fail "summary: $a"
+a=$("$bin" --headless --seconds 5 --seed 7 --scene empty --store "$tmp/a.db" --lang zh_CN) || fail "run a"
+echo "$a" | grep -q "^frames=300 physics_steps=250 entities=1 scene=empty$" || fail "summary: $a"
+
+# A played session: the autopilot starts, drives, pauses and continues; one seed, one result.
+a=$("$bin" --headless --autopilot --seconds 30 --seed 3 --scene session --store "$tmp/c.db" 2>/dev/null) || fail "session a"
+b=$("$bin" --headless --autopilot --seconds 30 --seed 3 --scene session --store "$tmp/d.db" 2>/dev/null) || fail "session b"
+[ "$a" = "$b" ] || fail "same seed, different sessions: '$a' vs '$b'"
+echo "$a" | grep -q "paused_once=1" || fail "the autopilot did not pause and continue: $a"
+dist=$(echo "$a" | sed -n 's/.*distance=\([0-9.]*\)m.*/\1/p')
+awk -v d="$dist" 'BEGIN { exit !(d > 100) }' || fail "the autopilot barely drove: $a"
 echo "ok: $a"
