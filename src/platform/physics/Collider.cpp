@@ -26,7 +26,7 @@ void Collider::Reflect(TypeBuilder<Collider>& t) {
 Collider::~Collider() {
   // Torn down without a disable step (engine shutdown): leave the world quietly.
   if (slot_)
-    if (PhysicsWorld* w = PhysicsWorld::Find()) w->RemoveCollider(*this);
+    if (PhysicsWorld* w = PhysicsWorld::Find()) w->ForgetCollider(*this);
 }
 
 void Collider::OnEnable() { PhysicsWorld::Get().AddCollider(*this); }

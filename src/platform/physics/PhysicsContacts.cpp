@@ -31,6 +31,17 @@ constexpr float kTriggerContactGap = 0.0f;
 
 bool KeyLess(uint64_t a0, uint64_t b0, uint64_t a1, uint64_t b1) { return a0 != a1 ? a0 < a1 : b0 < b1; }
 
+PhysicsWorld::Impl::Event ExitOf(const PhysicsWorld::Impl::Touch& t) {
+  PhysicsWorld::Impl::Event ev;
+  ev.enter = false;
+  ev.trigger = t.trigger;
+  ev.a = t.a;
+  ev.b = t.b;
+  ev.ca = t.ca;
+  ev.cb = t.cb;
+  return ev;
+}
+
 Vec3 BodyVelocityBefore(const Collider* c) {
   const ColliderSlot* s = c ? c->slot() : nullptr;
   return s && s->body ? s->body->prevVelocity : Vec3(0);
@@ -87,17 +98,8 @@ void PhysicsWorld::Impl::GatherContacts() {
     while (j < raw.size() && raw[j].a == raw[i].a && raw[j].b == raw[i].b) ++j;
     uint64_t a = raw[i].a, b = raw[i].b;
     // Pairs that ended before this one, in key order.
-    while (prev < touching.size() && KeyLess(touching[prev].a, touching[prev].b, a, b)) {
-      Event ev;
-      ev.enter = false;
-      ev.trigger = touching[prev].trigger;
-      ev.a = touching[prev].a;
-      ev.b = touching[prev].b;
-      ev.ca = touching[prev].ca;
-      ev.cb = touching[prev].cb;
-      events.push_back(std::move(ev));
-      ++prev;
-    }
+    while (prev < touching.size() && KeyLess(touching[prev].a, touching[prev].b, a, b))
+      events.push_back(ExitOf(touching[prev++]));
     bool known = prev < touching.size() && touching[prev].a == a && touching[prev].b == b;
     Touch t;
     if (known) {
@@ -127,16 +129,7 @@ void PhysicsWorld::Impl::GatherContacts() {
     next.push_back(std::move(t));
     i = j;
   }
-  for (; prev < touching.size(); ++prev) {
-    Event ev;
-    ev.enter = false;
-    ev.trigger = touching[prev].trigger;
-    ev.a = touching[prev].a;
-    ev.b = touching[prev].b;
-    ev.ca = touching[prev].ca;
-    ev.cb = touching[prev].cb;
-    events.push_back(std::move(ev));
-  }
+  for (; prev < touching.size(); ++prev) events.push_back(ExitOf(touching[prev]));
   touching.swap(next);
   // Exits first: something that moved from one volume into another leaves before it enters.
   std::stable_partition(events.begin(), events.end(), [](const Event& e) { return !e.enter; });
@@ -160,14 +153,7 @@ void PhysicsWorld::Impl::EndContactsOf(uint64_t serial) {
           cancelledEnter = true;
         }
     if (!cancelledEnter && !unloading) {
-      Event ev;
-      ev.enter = false;
-      ev.trigger = t.trigger;
-      ev.a = t.a;
-      ev.b = t.b;
-      ev.ca = t.ca;
-      ev.cb = t.cb;
-      events.push_back(std::move(ev));
+      events.push_back(ExitOf(t));
       any = true;
     }
     touching.erase(touching.begin() + static_cast<std::ptrdiff_t>(i));

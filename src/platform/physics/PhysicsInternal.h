@@ -10,14 +10,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
-#include "platform/physics/PhysicsWorld.h"
-
-namespace gw {
-class Collider;
-class Rigidbody;
-class WheelCollider;
-class Joint;
-}  // namespace gw
+#include "platform/physics/PhysicsWorld.h"  // also names the component classes
 
 namespace gw::physics_detail {
 

@@ -227,6 +227,20 @@ struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
   }
 };
 
+// Colliders touching or inside a sphere, each once, into `out` (cleared first).
+void Overlaps(btCollisionWorld& world, Vec3 center, float radius, uint32_t mask, std::vector<ColliderSlot*>& out) {
+  out.clear();
+  btSphereShape probeShape(std::max(radius, 1e-4f));
+  btCollisionObject probe;
+  probe.setCollisionShape(&probeShape);
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+  OverlapCallback cb;
+  cb.filter.mask = mask;
+  cb.probe = &probe;
+  cb.out = &out;
+  world.contactTest(&probe, cb);
+}
+
 void FillHit(RaycastHit* hit, ColliderSlot* c, Vec3 point, Vec3 normal, float distance) {
   if (!hit) return;
   hit->collider = c->collider;
@@ -267,18 +281,7 @@ bool PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, float m
   float reach = std::min(maxDistance, kMaxQueryLength);
   // What the sphere already overlaps where it starts is not "hit" by moving away from it.
   std::vector<ColliderSlot*>& skip = impl_->overlapScratch;
-  skip.clear();
-  {
-    btSphereShape probeShape(radius);
-    btCollisionObject probe;
-    probe.setCollisionShape(&probeShape);
-    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(origin)));
-    OverlapCallback oc;
-    oc.filter.mask = mask;
-    oc.probe = &probe;
-    oc.out = &skip;
-    impl_->world.contactTest(&probe, oc);
-  }
+  Overlaps(impl_->world, origin, radius, mask, skip);
   btSphereShape shape(radius);
   SweepCallback cb;
   cb.filter.mask = mask;
@@ -297,16 +300,7 @@ int PhysicsWorld::OverlapSphere(Vec3 position, float radius, uint32_t mask, std:
   if (impl_->syncedFrame != Engine::Get().time().frameCount) SyncTransforms();
   impl_->Flush();
   std::vector<ColliderSlot*>& found = impl_->overlapScratch;
-  found.clear();
-  btSphereShape probeShape(std::max(radius, 1e-4f));
-  btCollisionObject probe;
-  probe.setCollisionShape(&probeShape);
-  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(position)));
-  OverlapCallback cb;
-  cb.filter.mask = mask;
-  cb.probe = &probe;
-  cb.out = &found;
-  impl_->world.contactTest(&probe, cb);
+  Overlaps(impl_->world, position, radius, mask, found);
   // The order colliders entered the world: stable from run to run, whatever Bullet's tree does.
   std::sort(found.begin(), found.end(), [](const ColliderSlot* a, const ColliderSlot* b) { return a->serial < b->serial; });
   for (ColliderSlot* c : found) out.push_back(c->collider);

@@ -22,6 +22,17 @@ namespace {
 
 constexpr uint32_t kAllLayersMask = 0xffffffffu;
 
+// A new record at the end of its list, numbered in the order things entered the world.
+template <class Slot>
+Slot* AddSlot(std::vector<std::unique_ptr<Slot>>& list, uint64_t& nextSerial) {
+  auto owned = std::make_unique<Slot>();
+  Slot* s = owned.get();
+  s->serial = nextSerial++;
+  s->index = list.size();
+  list.push_back(std::move(owned));
+  return s;
+}
+
 template <class Slot>
 void EraseSlot(std::vector<std::unique_ptr<Slot>>& list, Slot* s) {
   std::size_t i = s->index;
@@ -139,6 +150,11 @@ void PhysicsWorld::ResetSettings() {
   }
 }
 
+void PhysicsWorld::OnSceneUnloading() {
+  // Everything is about to go: contacts end without callbacks into a scene being torn down.
+  impl_->unloading = true;
+}
+
 void PhysicsWorld::OnSceneLoaded() {
   // A scene without a "physics" block plays with the defaults, not the previous scene's.
   if (!settingsFromScene_) ResetSettings();
@@ -172,12 +188,8 @@ BodySlot* PhysicsWorld::Impl::FindBodyFor(const Component& c) const {
 
 void PhysicsWorld::AddCollider(Collider& c) {
   if (c.slot_) return;
-  auto owned = std::make_unique<ColliderSlot>();
-  ColliderSlot* s = owned.get();
+  ColliderSlot* s = AddSlot(impl_->colliders, impl_->nextSerial);
   s->collider = &c;
-  s->serial = impl_->nextSerial++;
-  s->index = impl_->colliders.size();
-  impl_->colliders.push_back(std::move(owned));
   c.slot_ = s;
   s->key = ReadShapeKey(c);
   impl_->Attach(*s, impl_->FindBodyFor(c));
@@ -190,6 +202,57 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
   impl_->Detach(*s);
   c.slot_ = nullptr;
   EraseSlot(impl_->colliders, s);
+}
+
+void PhysicsWorld::ForgetCollider(Collider& c) {
+  ColliderSlot* s = c.slot_;
+  if (!s) return;
+  Impl& m = *impl_;
+  m.touching.erase(std::remove_if(m.touching.begin(), m.touching.end(),
+                                  [&](const Impl::Touch& t) { return t.a == s->serial || t.b == s->serial; }),
+                   m.touching.end());
+  if (BodySlot* b = s->body) {
+    auto drop = [&](std::vector<ColliderSlot*>& v) { v.erase(std::remove(v.begin(), v.end(), s), v.end()); };
+    drop(b->solids);
+    drop(b->triggers);
+    // The compound points at this shape: take the body out until it is rebuilt.
+    if (b->inWorld) m.world.removeRigidBody(b->body.get());
+    b->inWorld = false;
+    b->body->setCollisionShape(&m.emptyShape);
+    b->compound.reset();
+    b->shapeDirty = true;
+    m.structureDirty = true;
+  }
+  m.DestroyObject(*s);
+  c.slot_ = nullptr;
+  EraseSlot(m.colliders, s);
+}
+
+void PhysicsWorld::ForgetBody(Rigidbody& rb) {
+  BodySlot* b = rb.slot_;
+  if (!b) return;
+  Impl& m = *impl_;
+  for (auto& j : m.joints)
+    if (j->a == b || j->b == b) {
+      m.DropJoint(*j);
+      j->dirty = true;
+    }
+  if (b->inWorld) m.world.removeRigidBody(b->body.get());
+  b->body->setCollisionShape(&m.emptyShape);
+  b->compound.reset();
+  for (ColliderSlot* s : b->solids) {
+    s->body = nullptr;
+    s->child = -1;
+  }
+  for (ColliderSlot* s : b->triggers) {
+    m.DestroyObject(*s);
+    s->body = nullptr;
+  }
+  for (WheelCollider* w : b->wheels)
+    if (w->slot_) w->slot_->body = nullptr;
+  rb.slot_ = nullptr;
+  EraseSlot(m.bodies, b);
+  // Colliders left without a body stay out of the world until something re-adds them.
 }
 
 void PhysicsWorld::ColliderShapeChanged(Collider& c) {
@@ -278,18 +341,14 @@ void PhysicsWorld::Impl::DestroyObject(ColliderSlot& s) {
 
 void PhysicsWorld::AddBody(Rigidbody& rb) {
   if (rb.slot_) return;
-  auto owned = std::make_unique<BodySlot>();
-  BodySlot* b = owned.get();
+  BodySlot* b = AddSlot(impl_->bodies, impl_->nextSerial);
   b->rb = &rb;
-  b->serial = impl_->nextSerial++;
-  b->index = impl_->bodies.size();
   btRigidBody::btRigidBodyConstructionInfo info(rb.mass, nullptr, &impl_->emptyShape);
   b->body = std::make_unique<btRigidBody>(info);
   b->body->setUserPointer(&b->tag);
   b->tag.body = b;
   b->tag.motion = rb.isKinematic ? Motion::Kinematic : Motion::Dynamic;
   b->tag.layer = rb.entity().layer();
-  impl_->bodies.push_back(std::move(owned));
   rb.slot_ = b;
   impl_->ReattachSubtree(rb.entity());
   impl_->RebuildBody(*b);
@@ -547,12 +606,8 @@ void PhysicsWorld::SyncBodySettings(Rigidbody& rb) {
 
 void PhysicsWorld::AddWheel(WheelCollider& w) {
   if (w.slot_) return;
-  auto owned = std::make_unique<WheelSlot>();
-  WheelSlot* s = owned.get();
+  WheelSlot* s = AddSlot(impl_->wheels, impl_->nextSerial);
   s->wheel = &w;
-  s->serial = impl_->nextSerial++;
-  s->index = impl_->wheels.size();
-  impl_->wheels.push_back(std::move(owned));
   w.slot_ = s;
   s->body = impl_->FindBodyFor(w);
   if (s->body) s->body->wheels.push_back(&w);
@@ -571,12 +626,8 @@ void PhysicsWorld::RemoveWheel(WheelCollider& w) {
 
 void PhysicsWorld::AddJoint(Joint& j) {
   if (j.slot_) return;
-  auto owned = std::make_unique<JointSlot>();
-  JointSlot* s = owned.get();
+  JointSlot* s = AddSlot(impl_->joints, impl_->nextSerial);
   s->joint = &j;
-  s->serial = impl_->nextSerial++;
-  s->index = impl_->joints.size();
-  impl_->joints.push_back(std::move(owned));
   j.slot_ = s;
   impl_->structureDirty = true;  // built before the next step or query, once its fields are set
 }

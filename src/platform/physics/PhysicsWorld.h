@@ -44,6 +44,7 @@ class PhysicsWorld final : public EngineSystem {
   void OnFixedStep() override;
   void Step(float dt);
   void OnLayerChanged(Entity& entity) override;
+  void OnSceneUnloading() override;
   void OnSceneLoaded() override;
   uint64_t stepCount() const { return stepCount_; }
 
@@ -64,6 +65,10 @@ class PhysicsWorld final : public EngineSystem {
   void RemoveWheel(WheelCollider& w);
   void AddJoint(Joint& j);
   void RemoveJoint(Joint& j);
+  // From destructors, when the engine tears the scene down without lifecycle steps: leave at
+  // once, tell nobody, touch no other entity (they may be gone already).
+  void ForgetCollider(Collider& c);
+  void ForgetBody(Rigidbody& rb);
   // Applies changed Rigidbody fields (mass, kinematic, constraints, ...) to the simulation.
   void SyncBodySettings(Rigidbody& rb);
 

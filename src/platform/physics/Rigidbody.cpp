@@ -23,7 +23,7 @@ void Rigidbody::Reflect(TypeBuilder<Rigidbody>& t) {
 
 Rigidbody::~Rigidbody() {
   if (slot_)
-    if (PhysicsWorld* w = PhysicsWorld::Find()) w->RemoveBody(*this);
+    if (PhysicsWorld* w = PhysicsWorld::Find()) w->ForgetBody(*this);
 }
 
 void Rigidbody::OnEnable() { PhysicsWorld::Get().AddBody(*this); }
