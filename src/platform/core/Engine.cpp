@@ -21,7 +21,10 @@ namespace gw {
 
 namespace {
 // The engine of this thread; the static facades (Time, Random, SceneManager...) reach it here.
+// Engines may end in any order (a test replaces its world by a new one before the old one is
+// gone), so the live ones are kept and the newest survivor becomes current again.
 thread_local Engine* tCurrent = nullptr;
+thread_local std::vector<Engine*> tLive;
 
 // Default store: in memory, for tests and for runs that ask for no file.
 class MemoryStore final : public KeyValueStore {
@@ -65,7 +68,7 @@ std::string DirFromEnv(const char* var, const std::string& given, const char* fa
 }  // namespace
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(options_.seed) {
-  previous_ = tCurrent;
+  tLive.push_back(this);
   tCurrent = this;
   TypeRegistry::ResetStatics();
   store_ = std::make_unique<MemoryStore>();
@@ -75,12 +78,14 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(op
 }
 
 Engine::~Engine() {
+  Engine* outer = tCurrent;
   tCurrent = this;
   // The scene goes first: its components may still talk to systems while they are released.
   scene_.reset();
   assets_.reset();
   while (!systems_.empty()) systems_.pop_back();
-  tCurrent = previous_;
+  std::erase(tLive, this);
+  tCurrent = outer != this ? outer : (tLive.empty() ? nullptr : tLive.back());
 }
 
 Engine& Engine::Get() { return *tCurrent; }

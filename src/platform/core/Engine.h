@@ -121,7 +121,6 @@ class Engine {
   std::vector<std::pair<int, std::function<void(const SceneInfo&)>>> sceneLoaded_;
   int nextListener_ = 1;
   std::vector<LogCapture*> captures_;
-  Engine* previous_ = nullptr;
 };
 
 // Scene switching as the game calls it.

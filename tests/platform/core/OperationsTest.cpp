@@ -190,3 +190,19 @@ TEST(Statics, ResetWhenAnEngineIsCreated) {
 
 }  // namespace
 }  // namespace gw::testing
+
+namespace gw::testing {
+namespace {
+TEST(Engines, ANewWorldStaysCurrentWhenTheOldOneEndsAfterIt) {
+  auto a = std::make_unique<World>();
+  auto b = std::make_unique<World>();
+  a.reset();  // ends after b was made
+  EXPECT_EQ(&Engine::Get(), &b->engine());
+  auto c = std::make_unique<World>();
+  c.reset();
+  EXPECT_EQ(&Engine::Get(), &b->engine());
+  b.reset();
+  EXPECT_EQ(Engine::TryGet(), nullptr);
+}
+}  // namespace
+}  // namespace gw::testing
