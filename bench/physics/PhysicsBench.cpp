@@ -224,13 +224,15 @@ void BM_StepOurs(benchmark::State& state) {
   for (auto _ : state) scene.Step();
   state.counters["pairs"] = PhysicsWorld::Get().touchingPairCount();
 }
-BENCHMARK(BM_StepOurs)->Unit(benchmark::kMicrosecond);
+// Both twins step the same 30 s of play, so they are measured over the same stretch of motion.
+constexpr int kSteps = 1500;
+BENCHMARK(BM_StepOurs)->Unit(benchmark::kMicrosecond)->Iterations(kSteps);
 
 void BM_StepBullet(benchmark::State& state) {
   BulletScene scene;
   for (auto _ : state) scene.Step();
 }
-BENCHMARK(BM_StepBullet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepBullet)->Unit(benchmark::kMicrosecond)->Iterations(kSteps);
 
 void BM_RaycastOurs(benchmark::State& state) {
   OurScene scene;

@@ -1,12 +1,8 @@
 #include "platform/physics/BoxCollider.h"
 
 #include "platform/core/Entity.h"
-#include "platform/core/Reflect.h"
-#include "platform/core/Scene.h"
-
-#ifdef GW_PHYSICS_HAS_RENDER
+#include "platform/physics/PhysicsInternal.h"
 #include "platform/render/MeshFilter.h"
-#endif
 
 namespace gw {
 
@@ -20,15 +16,13 @@ void BoxCollider::Awake() {
   // A box nobody sized wraps the mesh the entity shows, the way a box added by code is
   // expected to fit its object; with no mesh it stays a unit cube.
   if (size != Vec3(1) || center != Vec3(0)) return;
-#ifdef GW_PHYSICS_HAS_RENDER
-  if (MeshFilter* filter = GetComponent<MeshFilter>()) {
+  if (const MeshFilter* filter = physics_detail::FindMeshFilter(entity())) {
     Bounds b = filter->localBounds();
     if (b.size() != Vec3(0)) {
       center = b.center;
       size = b.size();
     }
   }
-#endif
 }
 
 }  // namespace gw

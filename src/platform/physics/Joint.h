@@ -1,7 +1,10 @@
 #pragma once
 // Ties this entity's Rigidbody to `connectedBody` (or to a fixed point in the world when that
-// is empty). A ball joint keeps the two anchors together; a hinge also keeps the two axes
-// aligned, leaving one turning freedom about `axis` (optionally limited).
+// is empty from the start). A ball joint keeps the two anchors together; a hinge also keeps the
+// two axes aligned, leaving one turning freedom about `axis` (optionally limited). While the
+// connected body is out of the world (inactive entity) the joint waits; once that body is
+// destroyed the joint lets go. Fields may change at any time; the joint is remade at the next
+// physics step.
 #include <array>
 
 #include "platform/core/Component.h"

@@ -2,11 +2,9 @@
 
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
+#include "platform/physics/PhysicsInternal.h"
 #include "platform/render/Mesh.h"
-
-#ifdef GW_PHYSICS_HAS_RENDER
 #include "platform/render/MeshFilter.h"
-#endif
 
 namespace gw {
 
@@ -17,11 +15,9 @@ void MeshCollider::Reflect(TypeBuilder<MeshCollider>& t) {
 }
 
 void MeshCollider::Awake() {
-#ifdef GW_PHYSICS_HAS_RENDER
   if (triangles.empty())
-    if (MeshFilter* filter = GetComponent<MeshFilter>())
+    if (const MeshFilter* filter = physics_detail::FindMeshFilter(entity()))
       if (filter->sharedMesh) SetMesh(*filter->sharedMesh);
-#endif
 }
 
 void MeshCollider::SetTriangles(std::vector<Vec3> positions, std::vector<int> indices) {

@@ -677,6 +677,8 @@ void PhysicsWorld::Impl::BuildJoint(JointSlot& js) {
   Rigidbody* other = j.connectedBody.get();
   BodySlot* b = other ? other->slot_ : nullptr;
   if (other && !b) return;  // the connected body is out of the world for now
+  // The body it was tied to is gone: let go, rather than hang on to a point in space.
+  if (!other && js.key.connected) return;
   const Transform& ta = own->transform();
   Vec3 worldAnchor = ta.TransformPoint(j.anchor);
   Vec3 worldAxis = glm::normalize(ta.TransformDirection(j.axis));

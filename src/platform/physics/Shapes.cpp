@@ -9,6 +9,7 @@
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/render/MeshFilter.h"
 
 namespace gw::physics_detail {
 
@@ -21,6 +22,14 @@ constexpr float kMaxMargin = 0.04f;
 float MaxAbs(Vec3 v) { return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)}); }
 float Margin(float smallestHalf) { return std::clamp(smallestHalf * 0.2f, 0.001f, kMaxMargin); }
 }  // namespace
+
+const MeshFilter* FindMeshFilter(const Entity& e) {
+  const TypeInfo* type = TypeRegistry::Find("MeshFilter");  // only when a box or mesh wakes
+  if (!type) return nullptr;
+  for (auto& c : e.components())
+    if (&c->GetType() == type) return static_cast<const MeshFilter*>(c.get());
+  return nullptr;
+}
 
 ShapeKey ReadShapeKey(const Collider& c) {
   ShapeKey k;

@@ -52,10 +52,13 @@ TEST_F(JointTest, HingeDragsATrailerAndNamesItsTractor) {
   EXPECT_NEAR(glm::length(hitchOnTrailer - hitchOnCar), 0.0f, 0.05f);
   EXPECT_GT(trailer->transform().position().z, 10.0f);
 
-  // The towing car goes: the trailer is let go, nothing dangles.
+  // The towing car goes: the trailer is let go (not pinned where the hitch was).
   DestroyImmediate(car);
   EXPECT_EQ(hitch->connectedBody.get(), nullptr);
+  Vec3 before = trailer->transform().position();
+  trailer->GetComponent<Rigidbody>()->SetVelocity(Vec3(4, 0, 0));
   Steps(20);
+  EXPECT_GT(trailer->transform().position().x - before.x, 1.0f);
   EXPECT_GT(trailer->transform().position().y, 0.3f);
 }
 

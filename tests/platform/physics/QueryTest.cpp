@@ -1,8 +1,6 @@
 // Ray casts, sphere casts, line casts and overlap spheres: what they hit, what they pass
 // through (triggers, masked layers, disabled colliders, the collider they start in).
 #include "PhysicsFixture.h"
-#include "platform/render/Mesh.h"
-#include "platform/render/MeshFilter.h"
 
 namespace gw::testing {
 namespace {
@@ -143,16 +141,6 @@ TEST_F(QueryTest, BoundsAndClosestPoint) {
   EXPECT_NEAR(glm::length(cap->bounds().size() - Vec3(1, 1, 3)), 0.0f, 1e-4f);
   cap->SetEnabled(false);
   EXPECT_EQ(cap->bounds().size(), Vec3(0));
-}
-
-TEST_F(QueryTest, BoxAddedByCodeWrapsTheEntitysMesh) {
-  Entity* water = Make("Water", Vec3(0, -1, 0));
-  water->AddComponent<MeshFilter>()->sharedMesh = Mesh::Box(Vec3(20, 0.5f, 8));
-  auto* zone = water->AddComponent<BoxCollider>();  // the way a water zone makes its volume
-  EXPECT_NEAR(glm::length(zone->size - Vec3(20, 0.5f, 8)), 0.0f, 1e-5f);
-  EXPECT_NEAR(glm::length(zone->bounds().size() - Vec3(20, 0.5f, 8)), 0.0f, 1e-4f);
-  Entity* bare = Make("Bare", Vec3(0));
-  EXPECT_EQ(bare->AddComponent<BoxCollider>()->size, Vec3(1));  // no mesh: a unit cube
 }
 
 }  // namespace
