@@ -42,8 +42,10 @@ namespace gw {
 
 namespace {
 
-constexpr int kMaxPointLights = 4;
-constexpr int kMaxBlobs = 4;
+constexpr int kMaxPointLights = 4;  // per draw
+constexpr int kMaxBlobs = 2;        // per draw
+constexpr std::size_t kMaxLightCandidates = 16;
+constexpr std::size_t kMaxBlobCandidates = 8;
 
 // Mesh vertex as uploaded: 36 bytes.
 struct GpuVertex {
@@ -166,15 +168,25 @@ GLuint Link(const char* vs, const char* fs, const std::string& defines, std::str
 struct WorldProgram {
   GLuint id = 0;
   bool lit = false, glow = false;
+  int points = 0, blobs = 0;
+  mutable uint64_t stamp = 0;  // the camera pass whose frame uniforms it holds
   GLint model, normalMat, viewProj, uv, tex, color, camPos, fogColor, fog;
-  GLint ambient, sunDir, sunColor, pointCount, pointPos, pointColor;
-  GLint blobCount, blobPos, blobShape, blobParams, glowColor, time;
+  GLint ambient, sunDir, sunColor, pointPos, pointColor;
+  GLint blobPos, blobShape, blobParams, glowColor, time;
 
-  bool Build(const std::string& defines, std::string& log) {
+  bool Build(bool isLit, bool isGlow, bool additive, bool instanced, int nPoints, int nBlobs, std::string& log) {
+    std::string defines;
+    if (isLit) defines += "#define LIT\n";
+    if (isGlow) defines += "#define GLOW\n";
+    if (additive) defines += "#define ADDITIVE\n";
+    if (instanced) defines += "#define INSTANCED\n";
+    defines += "#define NPOINT " + std::to_string(nPoints) + "\n#define NBLOB " + std::to_string(nBlobs) + "\n";
     id = Link(glsl::kWorldVertex, glsl::kWorldFragment, defines, log);
     if (!id) return false;
-    lit = defines.find("LIT") != std::string::npos;
-    glow = defines.find("GLOW") != std::string::npos;
+    lit = isLit;
+    glow = isGlow;
+    points = nPoints;
+    blobs = nBlobs;
     auto u = [this](const char* n) { return glGetUniformLocation(id, n); };
     model = u("uModel");
     normalMat = u("uNormalMat");
@@ -188,10 +200,8 @@ struct WorldProgram {
     ambient = u("uAmbient");
     sunDir = u("uSunDir");
     sunColor = u("uSunColor");
-    pointCount = u("uPointCount");
     pointPos = u("uPointPos");
     pointColor = u("uPointColor");
-    blobCount = u("uBlobCount");
     blobPos = u("uBlobPos");
     blobShape = u("uBlobShape");
     blobParams = u("uBlobParams");
@@ -214,30 +224,35 @@ struct GpuTexture {
   uint64_t version = 0;
 };
 
-// What the frame knows about the lights, per camera.
+// What the frame knows about the lights, per camera: the sun, and the point lights and blob
+// shadows worth considering (nearest the camera first); each draw takes the few that reach it.
 struct FrameLights {
   Vec3 ambient{0};
   Vec3 sunDir{0, -1, 0};
   Vec3 sunColor{0};
-  int points = 0;
-  Vec4 pointPos[kMaxPointLights];
-  Vec3 pointColor[kMaxPointLights];
-  int blobs = 0;
-  Vec4 blobPos[kMaxBlobs];
-  Vec4 blobShape[kMaxBlobs];
-  Vec2 blobParams[kMaxBlobs];
+  std::size_t points = 0;
+  Vec4 pointPos[kMaxLightCandidates];
+  Vec3 pointColor[kMaxLightCandidates];
+  std::size_t blobs = 0;
+  Vec4 blobPos[kMaxBlobCandidates];
+  Vec4 blobShape[kMaxBlobCandidates];
+  Vec2 blobParams[kMaxBlobCandidates];
+  Bounds blobReach[kMaxBlobCandidates];
 };
 
 struct DrawItem {
-  const WorldProgram* program;
-  Material* material;
-  const Mesh* mesh;
+  const WorldProgram* program = nullptr;
+  uint8_t points = 0, blobs = 0;
+  uint8_t point[kMaxPointLights] = {};  // indices into the frame's candidate lights
+  uint8_t blob[kMaxBlobs] = {};
+  Material* material = nullptr;
+  const Mesh* mesh = nullptr;
   std::shared_ptr<Mesh> meshRef;
-  Mat4 model;
-  float distance;
-  int queue;
-  Renderer* renderer;       // particle draws: the system's renderer or null
-  ParticleSystem* particles;  // non-null for a particle draw
+  Mat4 model{1.0f};
+  float distance = 0;
+  int queue = 2000;
+  Renderer* renderer = nullptr;         // particle draws: the system's renderer or null
+  ParticleSystem* particles = nullptr;  // non-null for a particle draw
 };
 
 class GlBackend final : public RenderBackend {
@@ -254,13 +269,19 @@ class GlBackend final : public RenderBackend {
   void SetFullscreen(bool on) override;
   bool fullscreen() const override { return fullscreen_; }
   bool ReadBackBuffer(std::vector<uint8_t>& rgba, int& width, int& height) override;
+  void Finish() override { glFinish(); }
 
  private:
   void UpdateDrawableSize();
   GpuMesh& Upload(const std::shared_ptr<Mesh>& mesh);
   GLuint TextureId(const std::shared_ptr<Texture>& t);
-  const WorldProgram& ProgramFor(const Shader* s, bool instanced) const;
+  const WorldProgram* Program(Shader::Kind kind, bool instanced, int points, int blobs);
+  const WorldProgram* ProgramFor(const Shader* s, bool instanced) { return Program(KindOf(s), instanced, 0, 0); }
+  static Shader::Kind KindOf(const Shader* s) { return s ? s->kind() : Shader::Kind::Diffuse; }
+  // Picks the point lights and blob shadows that reach `b` and the program variant for them.
+  void ChooseLights(DrawItem& item, const Bounds& b, Shader::Kind kind);
   void SetFrameUniforms(const WorldProgram& p, const Camera& cam, const Mat4& viewProj, RenderSystem& rs);
+  void SetDrawLights(const WorldProgram& p, const DrawItem& item);
   void BindMaterial(const WorldProgram& p, const Material& m);
   void ApplyBlend(BlendMode b);
   void DrawMeshItem(const DrawItem& item);
@@ -285,8 +306,8 @@ class GlBackend final : public RenderBackend {
   std::vector<SDL_GameController*> pads_;
   std::vector<std::pair<SDL_FingerID, int>> fingers_;
 
-  WorldProgram diffuse_, glow_, unlit_, particleAlpha_, particleAdd_, diffuseInst_, unlitInst_, particleAlphaInst_,
-      particleAddInst_;
+  std::map<uint32_t, std::unique_ptr<WorldProgram>> programs_;  // built on first use
+  uint64_t cameraPass_ = 0;
   GLuint skyProgram_ = 0, uiProgram_ = 0;
   GLint skyInvVP_ = -1, skyCam_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyGround_ = -1;
   GLint uiScreen_ = -1, uiTex_ = -1, uiAlpha_ = -1;
@@ -333,9 +354,7 @@ GlBackend::~GlBackend() {
     glDeleteBuffers(3, bufs);
     GLuint vaos[] = {emptyVao_, streamVao_, uiVao_};
     glDeleteVertexArrays(3, vaos);
-    for (WorldProgram* p : {&diffuse_, &glow_, &unlit_, &particleAlpha_, &particleAdd_, &diffuseInst_, &unlitInst_,
-                            &particleAlphaInst_, &particleAddInst_})
-      glDeleteProgram(p->id);
+    for (auto& [k, p] : programs_) glDeleteProgram(p->id);
     glDeleteProgram(skyProgram_);
     glDeleteProgram(uiProgram_);
     SDL_GL_DeleteContext(context_);
@@ -399,25 +418,11 @@ bool GlBackend::Init(const WindowOptions& o) {
   }
 
   std::string log;
-  struct Variant {
-    WorldProgram* p;
-    const char* defines;
-  } variants[] = {
-      {&diffuse_, "#define LIT\n"},
-      {&glow_, "#define LIT\n#define GLOW\n"},
-      {&unlit_, ""},
-      {&particleAlpha_, ""},
-      {&particleAdd_, "#define ADDITIVE\n"},
-      {&diffuseInst_, "#define LIT\n#define INSTANCED\n"},
-      {&unlitInst_, "#define INSTANCED\n"},
-      {&particleAlphaInst_, "#define INSTANCED\n"},
-      {&particleAddInst_, "#define ADDITIVE\n#define INSTANCED\n"},
-  };
-  for (auto& v : variants)
-    if (!v.p->Build(v.defines, log)) {
-      Log::Error("World shader does not build: " + log);
-      return false;
-    }
+  // The plain variants are built now, so a driver that cannot take our shaders fails here,
+  // once, instead of at the first draw.
+  for (Shader::Kind k : {Shader::Kind::Diffuse, Shader::Kind::DiffuseGlow, Shader::Kind::UnlitColor,
+                         Shader::Kind::ParticleAlpha, Shader::Kind::ParticleAdditive})
+    if (!Program(k, false, 0, 0)) return false;
   skyProgram_ = Link(glsl::kSkyVertex, glsl::kSkyFragment, "", log);
   uiProgram_ = Link(glsl::kUiVertex, glsl::kUiFragment, "", log);
   if (!skyProgram_ || !uiProgram_) {
@@ -591,16 +596,25 @@ void GlBackend::SweepCaches() {
   }
 }
 
-const WorldProgram& GlBackend::ProgramFor(const Shader* s, bool instanced) const {
-  switch (s ? s->kind() : Shader::Kind::Diffuse) {
-    case Shader::Kind::Diffuse: return instanced ? diffuseInst_ : diffuse_;
-    case Shader::Kind::DiffuseGlow: return instanced ? diffuseInst_ : glow_;
-    case Shader::Kind::UnlitColor:
-    case Shader::Kind::UnlitTransparent: return instanced ? unlitInst_ : unlit_;
-    case Shader::Kind::ParticleAlpha: return instanced ? particleAlphaInst_ : particleAlpha_;
-    case Shader::Kind::ParticleAdditive: return instanced ? particleAddInst_ : particleAdd_;
+const WorldProgram* GlBackend::Program(Shader::Kind kind, bool instanced, int points, int blobs) {
+  bool lit = kind == Shader::Kind::Diffuse || kind == Shader::Kind::DiffuseGlow;
+  bool glow = kind == Shader::Kind::DiffuseGlow && !instanced;
+  bool additive = kind == Shader::Kind::ParticleAdditive;
+  if (!lit) points = blobs = 0;
+  // Unlit and alpha-blended particles share one program; the blend state tells them apart.
+  int base = lit ? (glow ? 1 : 0) : additive ? 3 : 2;
+  uint32_t key = static_cast<uint32_t>(base) | (instanced ? 8u : 0u) | (static_cast<uint32_t>(points) << 4) |
+                 (static_cast<uint32_t>(blobs) << 8);
+  auto it = programs_.find(key);
+  if (it != programs_.end()) return it->second.get();
+  auto p = std::make_unique<WorldProgram>();
+  std::string log;
+  if (!p->Build(lit, glow, additive, instanced, points, blobs, log)) {
+    Log::Error("World shader does not build: " + log);
+    if (points || blobs || instanced) return Program(kind, false, 0, 0);
+    return nullptr;
   }
-  return diffuse_;
+  return programs_.emplace(key, std::move(p)).first->second.get();
 }
 
 // ---- lights -------------------------------------------------------------------------------
@@ -630,9 +644,8 @@ void GlBackend::CollectLights(RenderSystem& rs, const Camera& cam) {
   std::stable_sort(pointScratch_.begin(), pointScratch_.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [d, l] : pointScratch_) {
-    if (L.points == kMaxPointLights) break;
-    Vec3 p = l->transform().position();
-    L.pointPos[L.points] = Vec4(p, l->range);
+    if (L.points == kMaxLightCandidates) break;
+    L.pointPos[L.points] = Vec4(l->transform().position(), l->range);
     L.pointColor[L.points] = Vec3(l->color.r, l->color.g, l->color.b) * (l->intensity / 8.0f);
     ++L.points;
   }
@@ -641,18 +654,73 @@ void GlBackend::CollectLights(RenderSystem& rs, const Camera& cam) {
   for (BlobShadow* b : rs.blobShadows()) blobScratch_.emplace_back(math::Distance(camPos, b->transform().position()), b);
   std::stable_sort(blobScratch_.begin(), blobScratch_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [d, b] : blobScratch_) {
-    if (L.blobs == kMaxBlobs) break;
+    if (L.blobs == kMaxBlobCandidates) break;
+    Vec3 pos = b->transform().position();
     Vec3 f = b->transform().forward();
     Vec2 fxz = glm::length(Vec2(f.x, f.z)) > 1e-4f ? glm::normalize(Vec2(f.x, f.z)) : Vec2(0, 1);
-    L.blobPos[L.blobs] = Vec4(b->transform().position(), std::max(b->maxDistance, 0.01f));
+    float maxDist = std::max(b->maxDistance, 0.01f);
+    L.blobPos[L.blobs] = Vec4(pos, maxDist);
     L.blobShape[L.blobs] = Vec4(fxz, 2.0f / std::max(b->size.x, 0.01f), 2.0f / std::max(b->size.y, 0.01f));
     L.blobParams[L.blobs] = Vec2(std::clamp(b->strength, 0.0f, 1.0f), b->offsetY);
+    // Everything the ellipse can darken: within its larger half axis, from maxDistance below
+    // the entity to offsetY above it.
+    float r = 0.5f * std::max(b->size.x, b->size.y);
+    Bounds reach;
+    reach.SetMinMax(pos - Vec3(r, maxDist, r), pos + Vec3(r, std::max(b->offsetY, 0.0f), r));
+    L.blobReach[L.blobs] = reach;
     ++L.blobs;
+  }
+}
+
+void GlBackend::ChooseLights(DrawItem& item, const Bounds& b, Shader::Kind kind) {
+  const FrameLights& L = lights_;
+  item.points = item.blobs = 0;
+  if (kind == Shader::Kind::Diffuse || kind == Shader::Kind::DiffuseGlow) {
+    Vec3 lo = b.min(), hi = b.max();
+    for (std::size_t i = 0; i < L.points && item.points < kMaxPointLights; ++i) {
+      Vec3 c(L.pointPos[i]);
+      Vec3 nearest = glm::clamp(c, lo, hi);
+      float r = L.pointPos[i].w;
+      if (glm::dot(nearest - c, nearest - c) <= r * r) item.point[item.points++] = static_cast<uint8_t>(i);
+    }
+    for (std::size_t i = 0; i < L.blobs && item.blobs < kMaxBlobs; ++i) {
+      const Bounds& r = L.blobReach[i];
+      Vec3 d = glm::abs(r.center - b.center), e = r.extents + b.extents;
+      if (d.x <= e.x && d.y <= e.y && d.z <= e.z) item.blob[item.blobs++] = static_cast<uint8_t>(i);
+    }
+  }
+  item.program = Program(kind, false, item.points, item.blobs);
+}
+
+void GlBackend::SetDrawLights(const WorldProgram& p, const DrawItem& item) {
+  if (p.points > 0) {
+    Vec4 pos[kMaxPointLights];
+    Vec3 col[kMaxPointLights];
+    for (int i = 0; i < p.points; ++i) {
+      pos[i] = lights_.pointPos[item.point[i]];
+      col[i] = lights_.pointColor[item.point[i]];
+    }
+    glUniform4fv(p.pointPos, p.points, glm::value_ptr(pos[0]));
+    glUniform3fv(p.pointColor, p.points, glm::value_ptr(col[0]));
+  }
+  if (p.blobs > 0) {
+    Vec4 pos[kMaxBlobs], shape[kMaxBlobs];
+    Vec2 params[kMaxBlobs];
+    for (int i = 0; i < p.blobs; ++i) {
+      pos[i] = lights_.blobPos[item.blob[i]];
+      shape[i] = lights_.blobShape[item.blob[i]];
+      params[i] = lights_.blobParams[item.blob[i]];
+    }
+    glUniform4fv(p.blobPos, p.blobs, glm::value_ptr(pos[0]));
+    glUniform4fv(p.blobShape, p.blobs, glm::value_ptr(shape[0]));
+    glUniform2fv(p.blobParams, p.blobs, glm::value_ptr(params[0]));
   }
 }
 
 void GlBackend::SetFrameUniforms(const WorldProgram& p, const Camera& cam, const Mat4& viewProj, RenderSystem& rs) {
   glUseProgram(p.id);
+  if (p.stamp == cameraPass_) return;  // this camera's values are in already
+  p.stamp = cameraPass_;
   glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
   Vec3 cp = cam.transform().position();
   glUniform3f(p.camPos, cp.x, cp.y, cp.z);
@@ -666,17 +734,6 @@ void GlBackend::SetFrameUniforms(const WorldProgram& p, const Camera& cam, const
     glUniform3fv(p.ambient, 1, glm::value_ptr(L.ambient));
     glUniform3fv(p.sunDir, 1, glm::value_ptr(L.sunDir));
     glUniform3fv(p.sunColor, 1, glm::value_ptr(L.sunColor));
-    glUniform1i(p.pointCount, L.points);
-    if (L.points) {
-      glUniform4fv(p.pointPos, L.points, glm::value_ptr(L.pointPos[0]));
-      glUniform3fv(p.pointColor, L.points, glm::value_ptr(L.pointColor[0]));
-    }
-    glUniform1i(p.blobCount, L.blobs);
-    if (L.blobs) {
-      glUniform4fv(p.blobPos, L.blobs, glm::value_ptr(L.blobPos[0]));
-      glUniform4fv(p.blobShape, L.blobs, glm::value_ptr(L.blobShape[0]));
-      glUniform2fv(p.blobParams, L.blobs, glm::value_ptr(L.blobParams[0]));
-    }
   }
   if (p.glow) glUniform1f(p.time, static_cast<float>(Time::unscaledTime()));
 }
@@ -752,7 +809,7 @@ void GlBackend::DrawParticles(const DrawItem& it, const Camera& cam, const Mat4&
   auto sizeOf = [&ps](const Particle& p, float t) { return p.size * (1 + (ps.endSizeMultiplier - 1) * t); };
 
   if (psr && psr->renderMode == ParticleRenderMode::Mesh && psr->mesh) {
-    const WorldProgram& ip = ProgramFor(mat ? mat->shader().get() : nullptr, true);
+    const WorldProgram& ip = *ProgramFor(mat ? mat->shader().get() : nullptr, true);
     SetFrameUniforms(ip, cam, viewProj, rs);
     if (mat) BindMaterial(ip, *mat);
     instances_.clear();
@@ -901,6 +958,7 @@ void GlBackend::DrawCamera(RenderSystem& rs, Camera& cam, const std::vector<Rend
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
 
+  ++cameraPass_;
   CollectLights(rs, cam);
   Mat4 viewProj = cam.viewProjectionMatrix();
   Vec3 camPos = cam.transform().position();
@@ -912,25 +970,41 @@ void GlBackend::DrawCamera(RenderSystem& rs, Camera& cam, const std::vector<Rend
       MeshFilter* f = mr->GetComponent<MeshFilter>();
       if (!f || !f->sharedMesh || f->sharedMesh->triangleCount() == 0) continue;
       const Mat4& model = mr->transform().localToWorldMatrix();
-      float dist = math::Distance(camPos, mr->bounds().center);
-      if (mr->sharedMaterials.empty()) {
-        opaque_.push_back({&diffuse_, nullptr, f->sharedMesh.get(), f->sharedMesh, model, dist, 2000, r, nullptr});
-        continue;
-      }
-      for (const auto& m : mr->sharedMaterials) {
-        if (!m) continue;
-        const Shader* s = m->shader().get();
-        DrawItem it{&ProgramFor(s, false), m.get(), f->sharedMesh.get(), f->sharedMesh, model, dist,
-                    s ? s->renderQueue() : 2000, r, nullptr};
+      Bounds wb = mr->bounds();
+      float dist = math::Distance(camPos, wb.center);
+      auto add = [&](Material* m) {
+        const Shader* s = m ? m->shader().get() : nullptr;
+        DrawItem it;
+        it.material = m;
+        it.mesh = f->sharedMesh.get();
+        it.meshRef = f->sharedMesh;
+        it.model = model;
+        it.distance = dist;
+        it.queue = s ? s->renderQueue() : 2000;
+        it.renderer = r;
+        it.particles = nullptr;
+        ChooseLights(it, wb, KindOf(s));
+        if (!it.program) return;
         (it.queue < 3000 ? opaque_ : transparent_).push_back(std::move(it));
-      }
+      };
+      if (mr->sharedMaterials.empty()) add(nullptr);
+      for (const auto& m : mr->sharedMaterials)
+        if (m) add(m.get());
     } else if (auto* pr = dynamic_cast<ParticleSystemRenderer*>(r)) {
       ParticleSystem* ps = pr->GetComponent<ParticleSystem>();
       if (!ps || !ps->isActiveAndEnabled() || ps->particleCount() == 0) continue;
       Material* m = pr->sharedMaterial().get();
       const Shader* s = m ? m->shader().get() : nullptr;
-      transparent_.push_back({&ProgramFor(s ? s : Shader::Find("Particles/Alpha Blended").get(), false), m, nullptr,
-                              nullptr, Mat4(1.0f), math::Distance(camPos, pr->bounds().center), 3000, r, ps});
+      DrawItem it;
+      it.program = Program(s ? s->kind() : Shader::Kind::ParticleAlpha, false, 0, 0);
+      it.material = m;
+      it.mesh = nullptr;
+      it.model = Mat4(1.0f);
+      it.distance = math::Distance(camPos, pr->bounds().center);
+      it.queue = 3000;
+      it.renderer = r;
+      it.particles = ps;
+      if (it.program) transparent_.push_back(std::move(it));
     }
   }
   // Particle systems without a renderer of their own draw as soft billboards.
@@ -939,8 +1013,16 @@ void GlBackend::DrawCamera(RenderSystem& rs, Camera& cam, const std::vector<Rend
     if (ps->particleCount() == 0 || ps->GetComponent<ParticleSystemRenderer>()) continue;
     Bounds b = ps->bounds();
     if (!fr.Intersects(b)) continue;
-    transparent_.push_back({&particleAlpha_, nullptr, nullptr, nullptr, Mat4(1.0f), math::Distance(camPos, b.center), 3000,
-                            nullptr, ps});
+    DrawItem it;
+    it.program = Program(Shader::Kind::ParticleAlpha, false, 0, 0);
+    it.material = nullptr;
+    it.mesh = nullptr;
+    it.model = Mat4(1.0f);
+    it.distance = math::Distance(camPos, b.center);
+    it.queue = 3000;
+    it.renderer = nullptr;
+    it.particles = ps;
+    if (it.program) transparent_.push_back(std::move(it));
   }
 
   std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -967,6 +1049,7 @@ void GlBackend::DrawCamera(RenderSystem& rs, Camera& cam, const std::vector<Rend
       BindMaterial(*it.program, *m);
       boundMat = m;
     }
+    SetDrawLights(*it.program, it);
     DrawMeshItem(it);
   }
   glFrontFace(GL_CW);
@@ -981,6 +1064,7 @@ void GlBackend::DrawCamera(RenderSystem& rs, Camera& cam, const std::vector<Rend
     }
     SetFrameUniforms(*it.program, cam, viewProj, rs);
     BindMaterial(*it.program, *it.material);
+    SetDrawLights(*it.program, it);
     DrawMeshItem(it);
   }
   glFrontFace(GL_CW);
@@ -1073,7 +1157,22 @@ void GlBackend::DrawOverlay(RenderSystem&) {
         }
       }
       UiSetTexture(tex, false);
-      UiQuad(a, bmax, {0, 0}, {1, 1}, c);
+      auto t = img->sprite.empty() ? nullptr : SpriteTexture(img->sprite);
+      if (t && t->sliceBorder > 0 && !img->preserveAspect) {
+        // Nine-slice: corners keep their size (shrunk only when the rect is too small for them).
+        float bx = std::min(static_cast<float>(t->sliceBorder), (bmax.x - a.x) * 0.5f);
+        float by = std::min(static_cast<float>(t->sliceBorder), (bmax.y - a.y) * 0.5f);
+        float ux = static_cast<float>(t->sliceBorder) / static_cast<float>(t->width());
+        float uy = static_cast<float>(t->sliceBorder) / static_cast<float>(t->height());
+        float xs[4] = {a.x, a.x + bx, bmax.x - bx, bmax.x}, ys[4] = {a.y, a.y + by, bmax.y - by, bmax.y};
+        float us[4] = {0, ux, 1 - ux, 1}, vs[4] = {0, uy, 1 - uy, 1};
+        for (int j = 0; j < 3; ++j)
+          for (int i = 0; i < 3; ++i)
+            if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
+              UiQuad({xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, c);
+      } else {
+        UiQuad(a, bmax, {0, 0}, {1, 1}, c);
+      }
     } else if (auto* text = dynamic_cast<Text*>(g)) {
       if (text->text.empty()) continue;
       Canvas* canvas = rt->canvas();

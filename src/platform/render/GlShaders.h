@@ -1,6 +1,9 @@
 #pragma once
 // GLSL 3.30 sources of the built-in shaders (internal to the GL backend). The world shader is
-// compiled in variants by prepending defines: LIT, GLOW, ADDITIVE, INSTANCED.
+// compiled in variants by prepending defines: LIT, GLOW, ADDITIVE, INSTANCED, and for lit ones
+// NPOINT (point lights reaching the object) and NBLOB (blob shadows reaching it). The counts are
+// constants because loops with a uniform bound cost about as much as the rest of the shader on
+// a software rasteriser.
 namespace gw::glsl {
 
 inline constexpr const char* kWorldVertex = R"(
@@ -52,13 +55,15 @@ uniform vec3 uFog;  // start, 1 / (end - start), on
 uniform vec3 uAmbient;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
-uniform int uPointCount;
-uniform vec4 uPointPos[4];    // xyz, range
-uniform vec3 uPointColor[4];
-uniform int uBlobCount;
-uniform vec4 uBlobPos[4];     // xyz, max distance below
-uniform vec4 uBlobShape[4];   // forward xz, 1 / half width, 1 / half length
-uniform vec2 uBlobParams[4];  // strength, height above the origin still shaded
+#if NPOINT > 0
+uniform vec4 uPointPos[NPOINT];    // xyz, range
+uniform vec3 uPointColor[NPOINT];
+#endif
+#if NBLOB > 0
+uniform vec4 uBlobPos[NBLOB];     // xyz, max distance below
+uniform vec4 uBlobShape[NBLOB];   // forward xz, 1 / half width, 1 / half length
+uniform vec2 uBlobParams[NBLOB];  // strength, height above the origin still shaded
+#endif
 #endif
 #ifdef GLOW
 uniform vec4 uGlowColor;
@@ -69,15 +74,18 @@ void main() {
 #ifdef LIT
   vec3 n = normalize(vNormal);
   vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0);
-  for (int i = 0; i < uPointCount; ++i) {
+#if NPOINT > 0
+  for (int i = 0; i < NPOINT; ++i) {
     vec3 d = uPointPos[i].xyz - vWorld;
     float dist = length(d);
     float att = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
     light += uPointColor[i] * (att * att) * max(dot(n, d / max(dist, 1e-4)), 0.0);
   }
+#endif
   float shade = 1.0;
+#if NBLOB > 0
   if (n.y > 0.5) {
-    for (int i = 0; i < uBlobCount; ++i) {
+    for (int i = 0; i < NBLOB; ++i) {
       vec3 rel = vWorld - uBlobPos[i].xyz;
       float below = -rel.y;
       vec2 f = uBlobShape[i].xy;
@@ -92,6 +100,7 @@ void main() {
       }
     }
   }
+#endif
   c.rgb *= light * shade;
 #ifdef GLOW
   vec3 v = normalize(uCamPos - vWorld);
@@ -109,28 +118,31 @@ void main() {
 }
 )";
 
+// The view direction through a far-plane point, un-normalised, is linear across the screen
+// (h.xyz - camPos * h.w for h = invViewProj * ndc), so the vertices can compute it.
 inline constexpr const char* kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos;
+out vec3 vDir;
 void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-  vNdc = p;
+  vec4 h = uInvViewProj * vec4(p, 1.0, 1.0);
+  vDir = h.xyz - uCamPos * h.w;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(
-in vec2 vNdc;
+in vec3 vDir;
 out vec4 fragColor;
-uniform mat4 uInvViewProj;
-uniform vec3 uCamPos;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 void main() {
-  vec4 p = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(p.xyz / p.w - uCamPos);
-  float y = dir.y;
-  vec3 c = y > 0.0 ? mix(uHorizon, uTop, pow(y, 0.6)) : mix(uHorizon, uGround, pow(-y, 0.4));
+  float y = vDir.y * inversesqrt(dot(vDir, vDir));
+  float up = sqrt(max(y, 0.0));
+  float down = min(-y * 4.0, 1.0);
+  vec3 c = y > 0.0 ? mix(uHorizon, uTop, up) : mix(uHorizon, uGround, down);
   fragColor = vec4(c, 1.0);
 }
 )";

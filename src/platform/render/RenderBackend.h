@@ -27,6 +27,8 @@ class RenderBackend {
   virtual void Present(int targetFrameRate) = 0;
   virtual void SetFullscreen(bool on) = 0;
   virtual bool fullscreen() const = 0;
+  // Blocks until everything submitted is drawn.
+  virtual void Finish() = 0;
   // The back buffer as RGBA rows from the top.
   virtual bool ReadBackBuffer(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
 };

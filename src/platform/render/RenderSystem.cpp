@@ -78,6 +78,10 @@ void RenderSystem::Present() {
   if (backend_) backend_->Present(Time::targetFrameRate());
 }
 
+void RenderSystem::Finish() {
+  if (backend_) backend_->Finish();
+}
+
 void RenderSystem::SetFullscreen(bool on) {
   if (backend_) backend_->SetFullscreen(on);
 }

@@ -86,6 +86,8 @@ class RenderSystem final : public EngineSystem {
   // The last frame read back as RGBA rows from the top (for tests), drawn as SaveScreenshot does.
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
   const FrameStats& lastFrameStats() const { return stats_; }
+  // Waits until the GPU has drawn everything of the last frame (frame-time measurements).
+  void Finish();
 
   RenderSettings settings;
 

@@ -37,6 +37,8 @@ std::shared_ptr<Asset> LoadTexture(Assets& assets, const std::string& name) {
   if (name == "Checker") return Texture::Checker({0.85f, 0.85f, 0.85f, 1}, {0.6f, 0.6f, 0.6f, 1});
   if (name == "SoftParticle") return Texture::SoftParticle();
   if (name == "Grid") return Texture::Grid({0.8f, 0.8f, 0.8f, 1}, {0.55f, 0.55f, 0.55f, 1});
+  if (name == "Circle") return Texture::Circle();
+  if (name == "RoundedRect") return Texture::RoundedRect();
   std::string path = assets.Resolve("textures/" + name + ".png");
   auto t = Texture::LoadFile(path);
   if (!t) throw DataError(name, "unknown texture (no built-in image and no file " + path + ")");

@@ -73,6 +73,38 @@ std::shared_ptr<Texture> Texture::Grid(Color fill, Color line, int size, int lin
   return t;
 }
 
+std::shared_ptr<Texture> Texture::Circle(int size) {
+  auto t = std::make_shared<Texture>(size, size);
+  float c = static_cast<float>(size) * 0.5f;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      float d = std::hypot(static_cast<float>(x) + 0.5f - c, static_cast<float>(y) + 0.5f - c);
+      t->SetPixel(x, y, {1, 1, 1, std::clamp(c - 1.0f - d, 0.0f, 1.0f)});
+    }
+  t->wrapMode = TextureWrapMode::Clamp;
+  t->name = "Circle";
+  return t;
+}
+
+std::shared_ptr<Texture> Texture::RoundedRect(int size, int radius) {
+  auto t = std::make_shared<Texture>(size, size);
+  float r = static_cast<float>(radius);
+  float s = static_cast<float>(size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      // Distance outside the rectangle shrunk by the radius, minus the radius.
+      float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+      float dx = std::max({r - px, px - (s - r), 0.0f});
+      float dy = std::max({r - py, py - (s - r), 0.0f});
+      float d = std::hypot(dx, dy) - r;
+      t->SetPixel(x, y, {1, 1, 1, std::clamp(0.5f - d, 0.0f, 1.0f)});
+    }
+  t->wrapMode = TextureWrapMode::Clamp;
+  t->sliceBorder = radius;
+  t->name = "RoundedRect";
+  return t;
+}
+
 std::shared_ptr<Texture> Texture::LoadFile(const std::string& path) {
   int w = 0, h = 0, n = 0;
   stbi_set_flip_vertically_on_load(1);  // our rows run bottom to top

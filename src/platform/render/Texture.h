@@ -22,6 +22,8 @@ class Texture final : public Asset {
   int height() const { return height_; }
   FilterMode filterMode = FilterMode::Bilinear;
   TextureWrapMode wrapMode = TextureWrapMode::Repeat;
+  // Pixels along each edge that a UI image keeps unstretched (nine-slice); 0: stretch it all.
+  int sliceBorder = 0;
 
   Color GetPixel(int x, int y) const;
   void SetPixel(int x, int y, Color c);  // outside the image: ignored
@@ -33,11 +35,15 @@ class Texture final : public Asset {
   uint64_t version() const { return version_; }
 
   // Built-in images, so that content needs no files: also reachable by these names through the
-  // asset registry ("White", "Checker", "SoftParticle", "Grid").
+  // asset registry ("White", "Checker", "SoftParticle", "Grid", "Circle", "RoundedRect").
   static std::shared_ptr<Texture> Solid(Color c, int size = 4);
   static std::shared_ptr<Texture> Checker(Color a, Color b, int size = 64, int cells = 8);
   static std::shared_ptr<Texture> SoftParticle(int size = 64);  // white, alpha falls off radially
   static std::shared_ptr<Texture> Grid(Color fill, Color line, int size = 128, int lineWidth = 3);
+  // White disc with a smooth rim on a clear background (round on-screen buttons).
+  static std::shared_ptr<Texture> Circle(int size = 128);
+  // White rounded rectangle with a slice border of `radius`, for panels and buttons of any size.
+  static std::shared_ptr<Texture> RoundedRect(int size = 64, int radius = 16);
   // A PNG/TGA/JPEG file; null (and an error line) if it cannot be read.
   static std::shared_ptr<Texture> LoadFile(const std::string& path);
 
