@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
@@ -21,6 +22,8 @@ void Autopilot::Reflect(TypeBuilder<Autopilot>& t) {
       .Field("startDelay", &Autopilot::startDelay)
       .Field("pauseAfter", &Autopilot::pauseAfter)
       .Field("pauseLength", &Autopilot::pauseLength)
+      .Field("stuckTime", &Autopilot::stuckTime)
+      .Field("reverseTime", &Autopilot::reverseTime)
       .Method<&Autopilot::Drive>("Drive");
 }
 
@@ -95,6 +98,21 @@ void Autopilot::Update() {
   float heading = std::atan2(f.x, f.z) * math::kRad2Deg;
   float bearing = std::atan2(toTarget.x, toTarget.y) * math::kRad2Deg;
   float error = math::DeltaAngle(heading, bearing);
+
+  // Stuck against a wall or a building: back out with the wheels turned the other way, so
+  // the nose swings toward the target, then drive on.
+  float dt = Time::deltaTime();
+  if (reverseLeft_ > 0) {
+    reverseLeft_ -= dt;
+    Hold(kSteerFinger, error > 0 ? controls->leftButton.get() : controls->rightButton.get());
+    Hold(kThrottleFinger, controls->brakeButton.get());
+    return;
+  }
+  slowFor_ = std::abs(car->speed) < 1.0f ? slowFor_ + dt : 0.0f;
+  if (slowFor_ > stuckTime) {
+    slowFor_ = 0;
+    reverseLeft_ = reverseTime;
+  }
 
   Entity* steer = nullptr;
   if (error > steerDeadZone) steer = controls->rightButton.get();

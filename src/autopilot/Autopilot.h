@@ -16,13 +16,15 @@ class Autopilot : public Component {
   GW_COMPONENT(Autopilot, Component)
 
   // The lap, in order, on the ground plane (y is ignored).
-  std::vector<Vec3> waypoints{{-55, 0, -55}, {55, 0, -55}, {55, 0, 55}, {-55, 0, 55}};
+  std::vector<Vec3> waypoints{{-62, 0, -62}, {-62, 0, 62}, {62, 0, 62}, {62, 0, -62}};
   float waypointRadius = 14;   // metres: close enough, take the next one
   float steerDeadZone = 6;     // degrees of heading error that need no steering
   float cornerSpeed = 12;      // m/s: above this, brake for sharp turns
   float startDelay = 1.5f;     // seconds on the start screen before pressing start
   float pauseAfter = 20;       // seconds of driving before the pause
   float pauseLength = 1;       // seconds (real time) paused
+  float stuckTime = 2;         // seconds under 1 m/s with the gas held: stuck against something
+  float reverseTime = 1.5f;    // seconds of backing out, steering the other way
 
   // Figures of the run.
   float distance = 0;  // metres driven
@@ -45,6 +47,8 @@ class Autopilot : public Component {
   Ref<Entity> held_[2];
   Vec3 lastPosition_{0};
   bool havePosition_ = false;
+  float slowFor_ = 0;
+  float reverseLeft_ = 0;
 };
 
 }  // namespace gw

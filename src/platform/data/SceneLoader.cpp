@@ -202,6 +202,11 @@ class Loader final : public LoadContext {
       FieldTraits<Vec3>::Read(p, n.Get("position"), *this);
       target.transform().SetLocalPosition(p);
     }
+    if (n.Has("rotation")) {
+      Quat q;
+      FieldTraits<Quat>::Read(q, n.Get("rotation"), *this);
+      target.transform().SetLocalRotation(q);
+    }
     if (!n.Has("component")) return;
     std::string typeName = n.Get("component").AsString();
     const TypeInfo* type = TypeRegistry::Find(typeName);

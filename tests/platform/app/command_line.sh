@@ -18,8 +18,8 @@ a=$("$bin" --headless --seconds 5 --seed 7 --scene empty --store "$tmp/a.db" --l
 echo "$a" | grep -q "^frames=300 physics_steps=250 entities=1 scene=empty$" || fail "summary: $a"
 
 # A played session: the autopilot starts, drives, pauses and continues; one seed, one result.
-a=$("$bin" --headless --autopilot --seconds 30 --seed 3 --scene session --store "$tmp/c.db" 2>/dev/null) || fail "session a"
-b=$("$bin" --headless --autopilot --seconds 30 --seed 3 --scene session --store "$tmp/d.db" 2>/dev/null) || fail "session b"
+a=$("$bin" --headless --autopilot --seconds 30 --seed 3 --scene arena --store "$tmp/c.db" 2>/dev/null) || fail "session a"
+b=$("$bin" --headless --autopilot --seconds 30 --seed 3 --scene arena --store "$tmp/d.db" 2>/dev/null) || fail "session b"
 [ "$a" = "$b" ] || fail "same seed, different sessions: '$a' vs '$b'"
 echo "$a" | grep -q "paused_once=1" || fail "the autopilot did not pause and continue: $a"
 dist=$(echo "$a" | sed -n 's/.*distance=\([0-9.]*\)m.*/\1/p')
