@@ -1,4 +1,5 @@
 // The same scene with the same inputs gives the same trajectories, bit for bit.
+#include <cstdio>
 #include <cstring>
 
 #include "PhysicsFixture.h"
@@ -67,6 +68,8 @@ uint64_t RunScene() {
 TEST(DeterminismTest, SameInputsSameTrajectory) {
   uint64_t first = RunScene();
   uint64_t second = RunScene();
+  // Printed so runs of different builds and machines can be compared by eye.
+  std::printf("  figure trajectory hash %016llx\n", static_cast<unsigned long long>(first));
   EXPECT_EQ(first, second);
 }
 

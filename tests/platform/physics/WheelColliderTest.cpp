@@ -177,6 +177,7 @@ TEST_F(WheelTest, BrakeInTheAirStopsWithoutReversing) {
   w->brakeTorque = 1500;
   float perStep = 1500.0f * 0.02f / kWheelInertia;
   Steps(1);
+  float deceleration = (omega0 - Omega(w)) / 0.02f;
   EXPECT_NEAR(omega0 - Omega(w), perStep, perStep * 0.01f);
   int stepsToStop = 1;
   while (Omega(w) > 0 && stepsToStop < 100) {
@@ -186,6 +187,9 @@ TEST_F(WheelTest, BrakeInTheAirStopsWithoutReversing) {
   }
   float expected = kWheelInertia * omega0 / 1500.0f;
   Figure("brake: start omega (rad/s)", omega0);
+  Figure("brake: deceleration (rad/s2)", deceleration);
+  Figure("brake: expected T/I (rad/s2)", 1500.0f / kWheelInertia);
+  Figure("brake: stop time from that deceleration (s)", omega0 / deceleration);
   Figure("brake: expected stop time I·w/T (s)", expected);
   Figure("brake: stopped within (s)", stepsToStop * 0.02f);
   EXPECT_EQ(w->rpm(), 0.0f);
@@ -257,15 +261,22 @@ TEST_F(WheelTest, RpmMatchesGroundSpeed) {
   Ground();
   Car car = MakeCar(Vec3(0, kRestHeight + 0.01f, -80));
   Seconds(1);
+  // The tyres spin the wheels up out of the car's momentum (40 kg of the 1540 it rolls with):
+  // set the speed again once they have, so the car runs at 20 m/s with its wheels turning.
   car.rb->SetVelocity(car.forward() * 20.0f);
   Seconds(1);
+  car.rb->SetVelocity(car.forward() * 20.0f);
+  Seconds(0.25);
   float v = car.speed();
   float expected = v / (2.0f * kPi * kRadius) * 60.0f;
+  float nominal = 20.0f / (2.0f * kPi * kRadius) * 60.0f;
   Figure("rpm: ground speed (m/s)", v);
   Figure("rpm: front wheel rpm", car.wheels[FL]->rpm());
-  Figure("rpm: expected rpm", expected);
+  Figure("rpm: rpm of that ground speed", expected);
+  Figure("rpm: rpm of 20 m/s", nominal);
   EXPECT_NEAR(car.wheels[FL]->rpm(), expected, expected * 0.005f);
   EXPECT_NEAR(car.wheels[RR]->rpm(), expected, expected * 0.005f);
+  EXPECT_NEAR(car.wheels[FL]->rpm(), nominal, nominal * 0.005f);
 }
 
 // 8. The result does not depend on the number of sub-steps.
@@ -375,6 +386,9 @@ TEST_F(WheelTest, WheelsDoNotStandOnTheirOwnChassis) {
   AddBox(car.root, Vec3(1.8f, 0.1f, 4.2f), Vec3(0, 0.25f, 0));  // an underbody the casts cross
   car.rb->isKinematic = true;
   Steps(5);
+  int grounded = 0;
+  for (auto* w : car.wheels) grounded += w->isGrounded();
+  Figure("self-filter: wheels grounded", grounded);
   for (auto* w : car.wheels) EXPECT_FALSE(w->isGrounded());
   WheelHit hit;
   EXPECT_FALSE(car.wheels[FL]->GetGroundHit(hit));
@@ -423,6 +437,7 @@ TEST_F(WheelTest, PoseFollowsSteerSpinAndTorque) {
   lifted.rb->isKinematic = true;
   lifted.wheels[FR]->motorTorque = -100;
   Steps(10);
+  Figure("pose: rpm after 0.2 s of -100 N·m", lifted.wheels[FR]->rpm());
   EXPECT_LT(lifted.wheels[FR]->rpm(), 0.0f);
 }
 
@@ -440,6 +455,8 @@ TEST_F(WheelTest, MotorTorqueWakesASleepingCar) {
   Vec3 start = car.root->transform().position();
   car.Motor({RL, RR}, 800);
   Steps(1);
+  Figure("wake: speed one step after the torque (m/s)", car.speed());
+  Figure("wake: moved in that step (m)", glm::length(car.root->transform().position() - start));
   EXPECT_FALSE(car.rb->IsSleeping());
   EXPECT_GT(car.speed(), 0.01f);
   EXPECT_GT(glm::length(car.root->transform().position() - start), 0.0f);
