@@ -1,0 +1,272 @@
+// screen_check: looks at screenshots of the running game and says whether the screen shows what
+// it must. Every figure it measures is printed, so a failing run tells how far off it was.
+//
+//   screen_check --layout Session.json start IMAGE        the start screen
+//   screen_check --layout Session.json play IMAGE         a frame of play
+//   screen_check --layout Session.json languages EN ZH    two start screens in two languages
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Layout.h"
+#include "Picture.h"
+
+namespace screens {
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+// The widgets the checks look at, by their place in the session template.
+const char* const kTitle = "Canvas/PanelStart/Title";
+const char* const kStart = "Canvas/PanelStart/btnStart";
+const char* const kStartLabel = "Canvas/PanelStart/btnStart/Label";
+// Both language buttons fill the same place; only the one for the other language is shown.
+const char* const kLanguageLabel = "Canvas/Languages/btnEng/Label";
+const char* const kScores = "Canvas/PanelGame/labelScores";
+const char* const kPause = "Canvas/PanelGame/btnPause";
+const char* const kPauseLabel = "Canvas/PanelGame/btnPause/Label";
+
+class Checker {
+ public:
+  explicit Checker(const Layout& layout) : layout_(layout) {}
+
+  int failures() const { return failures_; }
+
+  void Expect(bool ok, const std::string& what) {
+    std::printf("  %s %s\n", ok ? "ok  " : "FAIL", what.c_str());
+    if (!ok) ++failures_;
+  }
+
+  PixelRect RectOf(const char* path) {
+    std::string error;
+    auto r = layout_.Rect(path, kWidth, kHeight, error);
+    if (!r) {
+      Expect(false, error);
+      return {};
+    }
+    return *r;
+  }
+
+  static std::string Describe(const PixelRect& r) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "x %d..%d y %d..%d", r.x, r.right(), r.y, r.bottom());
+    return buf;
+  }
+
+  bool Size(const Picture& p) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "size %dx%d (want %dx%d)", p.width(), p.height(), kWidth, kHeight);
+    Expect(p.width() == kWidth && p.height() == kHeight, buf);
+    return p.width() == kWidth && p.height() == kHeight;
+  }
+
+  // A rendered frame, not a cleared or a flat one.
+  void NotBlank(const Picture& p) {
+    Picture::Palette pal = p.palette();
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "not blank: %zu colours (want >= 256), commonest covers %.1f%% (want < 75%%)",
+                  pal.distinct, 100 * pal.commonest);
+    Expect(pal.distinct >= 256 && pal.commonest < 0.75, buf);
+  }
+
+  // White text inside the label's rectangle, of about the label's font size, placed as the label
+  // is aligned, and made of real glyphs rather than missing-glyph boxes.
+  void Text(const Picture& p, const char* path) {
+    std::string error;
+    auto style = layout_.Text(path, error);
+    if (!style) return Expect(false, error);
+    const PixelRect r = RectOf(path);
+    if (r.w == 0) return;
+    std::printf("  %s (%s, font %.0f, %s)\n", path, Describe(r).c_str(), style->fontSize, style->alignment.c_str());
+
+    const Mask ink = InkMask(p, r);
+    const double share = double(ink.count()) / double(r.w * r.h);
+    std::vector<Blob> blobs = Blobs(ink, 4);
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "ink covers %.1f%% of the rectangle (want 0.4..50%%) in %zu patches (want >= 2)",
+                  100 * share, blobs.size());
+    Expect(share >= 0.004 && share <= 0.5 && blobs.size() >= 2, buf);
+    if (blobs.empty()) return;
+
+    // The extent of the line of text. Not the tallest patch: a Chinese character falls apart
+    // into several strokes at this threshold.
+    int x0 = r.w, x1 = 0, y0 = r.h, y1 = 0;
+    for (const Blob& b : blobs) {
+      x0 = std::min(x0, b.box.x), x1 = std::max(x1, b.box.right());
+      y0 = std::min(y0, b.box.y), y1 = std::max(y1, b.box.bottom());
+    }
+    const int line = y1 - y0;
+    const double size = style->fontSize * layout_.Scale(kWidth, kHeight);
+    std::snprintf(buf, sizeof buf, "text %d px high (want %.0f..%.0f for font %.0f)", line, 0.4 * size, 1.3 * size,
+                  size);
+    Expect(line >= 0.4 * size && line <= 1.3 * size, buf);
+
+    const std::string& a = style->alignment;
+    if (a.find("Left") != std::string::npos) {
+      const int slack = std::max(8, r.w / 20);
+      std::snprintf(buf, sizeof buf, "left-aligned: ink starts %d px into the rectangle (want 0..%d)", x0, slack);
+      Expect(x0 <= slack, buf);
+    } else if (a.find("Right") != std::string::npos) {
+      const int slack = std::max(8, r.w / 20);
+      std::snprintf(buf, sizeof buf, "right-aligned: ink ends %d px before the edge (want 0..%d)", r.w - x1, slack);
+      Expect(r.w - x1 <= slack, buf);
+    } else {
+      const double off = (x0 + x1) / 2.0 - r.w / 2.0;
+      const double slack = std::max(6.0, r.w / 20.0);
+      std::snprintf(buf, sizeof buf, "centred: ink centre %+.0f px across (want within %.0f)", off, slack);
+      Expect(std::abs(off) <= slack, buf);
+    }
+    if (a.find("Middle") != std::string::npos) {
+      const double off = (y0 + y1) / 2.0 - r.h / 2.0;
+      const double slack = std::max(6.0, r.h / 5.0);
+      std::snprintf(buf, sizeof buf, "middle: ink centre %+.0f px down (want within %.0f)", off, slack);
+      Expect(std::abs(off) <= slack, buf);
+    }
+
+    // A glyph-sized hollow box is what a font draws for a character it lacks; a small one may be
+    // a real part of a character (the mouth radical of many Chinese characters).
+    int boxes = 0;
+    for (const Blob& b : blobs)
+      if (b.boxLike && b.box.h >= 0.6 * line) ++boxes;
+    std::snprintf(buf, sizeof buf, "missing-glyph boxes: %d (want 0)", boxes);
+    Expect(boxes == 0, buf);
+  }
+
+  // The button's own colour (the blue of the action buttons) fills its rectangle around the label.
+  void BlueButton(const Picture& p, const char* path) {
+    PixelRect r = RectOf(path);
+    if (r.w == 0) return;
+    // Leave the rounded corners out.
+    const int mx = r.w / 8, my = r.h / 8;
+    r = {r.x + mx, r.y + my, r.w - 2 * mx, r.h - 2 * my};
+    std::size_t blue = 0, other = 0;
+    for (int y = r.y; y < r.bottom(); ++y)
+      for (int x = r.x; x < r.right(); ++x) {
+        Rgb c = p.at(x, y);
+        if (IsInk(c)) continue;
+        if (c.b >= 150 && c.b >= c.r + 60 && c.b >= c.g + 30)
+          ++blue;
+        else
+          ++other;
+      }
+    const double share = double(blue) / double(std::max<std::size_t>(1, blue + other));
+    char buf[192];
+    std::snprintf(buf, sizeof buf, "%s (%s): button blue covers %.1f%% around the label (want >= 70%%)", path,
+                  Describe(r).c_str(), 100 * share);
+    Expect(share >= 0.7, buf);
+  }
+
+  // The player's red car, followed by the chase camera: a big red patch in the middle third of
+  // the screen, below the centre.
+  void Car(const Picture& p) {
+    const Mask red = RedMask(p, PixelRect{0, 0, p.width(), p.height()});
+    std::vector<Blob> blobs = Blobs(red, 50);
+    auto biggest = std::max_element(blobs.begin(), blobs.end(),
+                                    [](const Blob& a, const Blob& b) { return a.pixels < b.pixels; });
+    if (biggest == blobs.end()) return Expect(false, "car: no red patch at all");
+    const double share = double(biggest->pixels) / double(p.width() * p.height());
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "car: biggest red patch %zu px = %.2f%% of the screen (want 0.5..20%%), box %s",
+                  biggest->pixels, 100 * share, Describe(biggest->box).c_str());
+    Expect(share >= 0.005 && share <= 0.2, buf);
+    std::snprintf(buf, sizeof buf, "car: red patch centred at (%.0f, %.0f) (want x %d..%d, y %d..%d)", biggest->cx,
+                  biggest->cy, p.width() / 3, 2 * p.width() / 3, p.height() / 2, p.height());
+    Expect(biggest->cx >= p.width() / 3.0 && biggest->cx <= 2 * p.width() / 3.0 && biggest->cy >= p.height() / 2.0,
+           buf);
+  }
+
+  // How much the white text in one rectangle differs between two pictures: the pixels inked in
+  // one but not the other, over the pixels inked in either.
+  double InkDifference(const Picture& a, const Picture& b, const char* path) {
+    const PixelRect r = RectOf(path);
+    if (r.w == 0) return 0;
+    const Mask ma = InkMask(a, r), mb = InkMask(b, r);
+    std::size_t either = 0, one = 0;
+    for (std::size_t i = 0; i < ma.on.size(); ++i) {
+      either += ma.on[i] | mb.on[i];
+      one += ma.on[i] ^ mb.on[i];
+    }
+    return either ? double(one) / double(either) : 0;
+  }
+
+ private:
+  const Layout& layout_;
+  int failures_ = 0;
+};
+
+std::optional<Picture> Open(Checker& check, const std::string& path) {
+  std::string error;
+  auto p = Picture::Load(path, error);
+  std::printf("%s\n", path.c_str());
+  if (!p) {
+    check.Expect(false, error);
+    return std::nullopt;
+  }
+  if (!check.Size(*p)) return std::nullopt;
+  return p;
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: screen_check --layout TEMPLATE start IMAGE\n"
+               "       screen_check --layout TEMPLATE play IMAGE\n"
+               "       screen_check --layout TEMPLATE languages EN_IMAGE ZH_IMAGE\n");
+  return 2;
+}
+
+int Run(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() < 4 || args[0] != "--layout") return Usage();
+  std::string error;
+  auto layout = Layout::Load(args[1], error);
+  if (!layout) {
+    std::fprintf(stderr, "screen_check: %s\n", error.c_str());
+    return 2;
+  }
+  Checker check(*layout);
+  const std::string& mode = args[2];
+  if (mode == "start" && args.size() == 4) {
+    if (auto p = Open(check, args[3])) {
+      check.NotBlank(*p);
+      check.Text(*p, kTitle);
+      check.BlueButton(*p, kStart);
+      check.Text(*p, kStartLabel);
+      check.Text(*p, kLanguageLabel);
+    }
+  } else if (mode == "play" && args.size() == 4) {
+    if (auto p = Open(check, args[3])) {
+      check.NotBlank(*p);
+      check.Text(*p, kScores);
+      check.BlueButton(*p, kPause);
+      check.Text(*p, kPauseLabel);
+      check.Car(*p);
+    }
+  } else if (mode == "languages" && args.size() == 5) {
+    auto en = Open(check, args[3]);
+    auto zh = Open(check, args[4]);
+    if (en && zh) {
+      char buf[192];
+      // The title is the same word in both: it shows the comparison itself is sound.
+      double d = check.InkDifference(*en, *zh, kTitle);
+      std::snprintf(buf, sizeof buf, "%s: ink differs by %.0f%% (want <= 15%%: one title in both)", kTitle, 100 * d);
+      check.Expect(d <= 0.15, buf);
+      for (const char* label : {kStartLabel, kLanguageLabel}) {
+        d = check.InkDifference(*en, *zh, label);
+        std::snprintf(buf, sizeof buf, "%s: ink differs by %.0f%% (want >= 50%%)", label, 100 * d);
+        check.Expect(d >= 0.5, buf);
+      }
+    }
+  } else {
+    return Usage();
+  }
+  std::printf("%s\n", check.failures() ? "screen check FAILED" : "screen check passed");
+  return check.failures() ? 1 : 0;
+}
+
+}  // namespace
+}  // namespace screens
+
+int main(int argc, char** argv) { return screens::Run(argc, argv); }
