@@ -2,14 +2,25 @@
 // software renderer in CI). Run pinned to two cores, as CI has them:
 //   LP_NUM_THREADS=2 taskset -c 0,1 build/release/bench/render/bench_render
 // Each benchmark drives 600 frames of a chase camera circling the arena and reports the median
-// and 99th percentile frame time (ms), draw calls and triangles per frame. The split shows where
-// the time goes: the game's own frame on the null backend, drawing the world, drawing the UI.
+// and 99th percentile frame time (ms), draw calls and triangles per frame; a table of frame-time
+// percentiles follows the benchmarks' own lines. The split shows where the time goes: the game's
+// own frame on the null backend, drawing the world, drawing the UI.
+// A warm-up lap of 60 frames round the same orbit comes first, so the shader variants the views
+// need are compiled before the clock runs; its worst frame is reported as warmup_max_ms.
+// serial_frames counts measured frames whose CPU time was under 1.2× their wall time: the
+// rasteriser's threads ran one after the other on one core (the scheduler put both on the same
+// core), which is what the slowest frames are made of.
+// GW_BENCH_SHOT=prefix writes prefix100.png and prefix400.png (frames 100 and 400);
+// GW_BENCH_CSV=file writes every frame's wall and CPU time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "camera/CarCamera.h"
@@ -35,7 +46,26 @@ struct Setup {
   bool window = true;
   bool world = true;
   bool ui = true;
+  const char* name = "";
 };
+
+struct Percentiles {
+  std::string name;
+  double p50, p90, p99, max;
+};
+std::vector<Percentiles>& Table() {
+  static std::vector<Percentiles> table;
+  return table;
+}
+
+constexpr int kFrames = 600;
+
+// An orbit of 60 m radius at 6 m height, one turn per kFrames frames, looking ahead along it.
+void PlaceCamera(Camera* cam, int frame) {
+  float a = static_cast<float>(frame) / static_cast<float>(kFrames) * 6.2831853f;
+  cam->transform().SetPosition({std::sin(a) * 60.0f, 6.0f, std::cos(a) * 60.0f});
+  cam->transform().LookAt({std::sin(a + 0.6f) * 40.0f, 1.0f, std::cos(a + 0.6f) * 40.0f});
+}
 
 void RunArena(benchmark::State& state, Setup setup) {
   RegisterPlatformTypes();
@@ -64,18 +94,26 @@ void RunArena(benchmark::State& state, Setup setup) {
   Camera* cam = Camera::main();
   if (!setup.world) cam->cullingMask = 0;  // draw no world geometry (the UI still draws)
   // The chase camera follows a parked car; swing the camera round the arena instead so every
-  // side of it is drawn: an orbit of 60 m radius at 6 m height, one turn per 600 frames.
+  // side of it is drawn.
   if (auto* follow = cam->GetComponent<CarCamera>()) follow->SetEnabled(false);
+  double warmupMax = 0;
+  for (int i = 0; i < kFrames; i += 10) {
+    PlaceCamera(cam, i);
+    auto t0 = std::chrono::steady_clock::now();
+    engine.Frame(1.0 / 60.0);
+    render.Finish();
+    render.Present();
+    warmupMax = std::max(warmupMax, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
   std::vector<double> ms, cpu;
-  cpu.reserve(600);
-  ms.reserve(600);
-  int64_t drawCalls = 0, triangles = 0, frames = 0;
+  cpu.reserve(kFrames);
+  ms.reserve(kFrames);
+  int64_t drawCalls = 0, triangles = 0, frames = 0, serial = 0;
   double sub[3] = {0, 0, 0};
+  const char* shot = std::getenv("GW_BENCH_SHOT");
   for (auto _ : state) {
-    for (int i = 0; i < 600; ++i) {
-      float a = static_cast<float>(i) / 600.0f * 6.2831853f;
-      cam->transform().SetPosition({std::sin(a) * 60.0f, 6.0f, std::cos(a) * 60.0f});
-      cam->transform().LookAt({std::sin(a + 0.6f) * 40.0f, 1.0f, std::cos(a + 0.6f) * 40.0f});
+    for (int i = 0; i < kFrames; ++i) {
+      PlaceCamera(cam, i);
       double c0 = ProcessCpuMs();
       auto t0 = std::chrono::steady_clock::now();
       engine.Frame(1.0 / 60.0);
@@ -85,6 +123,8 @@ void RunArena(benchmark::State& state, Setup setup) {
       render.Present();
       auto t1 = std::chrono::steady_clock::now();
       cpu.push_back(ProcessCpuMs() - c0);
+      double wall = std::chrono::duration<double, std::milli>(t1 - t0).count();
+      if (cpu.back() < 1.2 * wall) ++serial;
       sub[0] += std::chrono::duration<double, std::milli>(ta - t0).count();
       sub[1] += std::chrono::duration<double, std::milli>(tb - ta).count();
       sub[2] += std::chrono::duration<double, std::milli>(t1 - tb).count();
@@ -92,11 +132,22 @@ void RunArena(benchmark::State& state, Setup setup) {
       drawCalls += render.lastFrameStats().drawCalls;
       triangles += render.lastFrameStats().triangles;
       ++frames;
+      if (shot && (i == 100 || i == 400)) render.SaveScreenshot(std::string(shot) + std::to_string(i) + ".png");
+    }
+  }
+  if (const char* csv = std::getenv("GW_BENCH_CSV")) {
+    if (FILE* f = std::fopen(csv, "w")) {
+      std::fprintf(f, "frame,wall_ms,cpu_ms\n");
+      for (std::size_t k = 0; k < ms.size(); ++k) std::fprintf(f, "%zu,%.3f,%.3f\n", k, ms[k], cpu[k]);
+      std::fclose(f);
     }
   }
   std::sort(ms.begin(), ms.end());
   auto pct = [&](double p) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * static_cast<double>(ms.size())))]; };
   state.counters["median_ms"] = pct(0.5);
+  Table().push_back({setup.name, pct(0.5), pct(0.9), pct(0.99), ms.back()});
+  state.counters["warmup_max_ms"] = warmupMax;
+  if (setup.window) state.counters["serial_frames"] = static_cast<double>(serial);
   std::sort(cpu.begin(), cpu.end());
   // CPU time of every thread (the game's and the rasteriser's) per frame: steadier than wall
   // time on a shared machine; on two free cores the wall time is about half of it or more.
@@ -109,10 +160,10 @@ void RunArena(benchmark::State& state, Setup setup) {
   state.counters["triangles"] = static_cast<double>(triangles) / static_cast<double>(frames);
 }
 
-void BM_ArenaFrame(benchmark::State& s) { RunArena(s, {}); }
-void BM_ArenaFrameNoUi(benchmark::State& s) { RunArena(s, {true, true, false}); }
-void BM_ArenaUiOnly(benchmark::State& s) { RunArena(s, {true, false, true}); }
-void BM_ArenaGameOnlyNullBackend(benchmark::State& s) { RunArena(s, {false, true, true}); }
+void BM_ArenaFrame(benchmark::State& s) { RunArena(s, {true, true, true, "BM_ArenaFrame"}); }
+void BM_ArenaFrameNoUi(benchmark::State& s) { RunArena(s, {true, true, false, "BM_ArenaFrameNoUi"}); }
+void BM_ArenaUiOnly(benchmark::State& s) { RunArena(s, {true, false, true, "BM_ArenaUiOnly"}); }
+void BM_ArenaGameOnlyNullBackend(benchmark::State& s) { RunArena(s, {false, true, true, "BM_ArenaGameOnlyNullBackend"}); }
 
 BENCHMARK(BM_ArenaFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArenaFrameNoUi)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -122,4 +173,14 @@ BENCHMARK(BM_ArenaGameOnlyNullBackend)->Iterations(1)->Unit(benchmark::kMillisec
 }  // namespace
 }  // namespace gw
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (gw::Table().empty()) return 0;
+  std::printf("\nFrame time percentiles (ms)\n%-36s %8s %8s %8s %8s\n", "benchmark", "p50", "p90", "p99", "max");
+  for (const auto& r : gw::Table())
+    std::printf("%-36s %8.2f %8.2f %8.2f %8.2f\n", r.name.c_str(), r.p50, r.p90, r.p99, r.max);
+  return 0;
+}

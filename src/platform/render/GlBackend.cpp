@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -167,24 +168,29 @@ GLuint Link(const char* vs, const char* fs, const std::string& defines, std::str
 // A world shader variant and its uniform locations.
 struct WorldProgram {
   GLuint id = 0;
-  bool lit = false, glow = false;
+  bool lit = false, glow = false, textured = false, fogged = false;
   int points = 0, blobs = 0;
   mutable uint64_t stamp = 0;  // the camera pass whose frame uniforms it holds
   GLint model, normalMat, viewProj, uv, tex, color, camPos, fogColor, fog;
   GLint ambient, sunDir, sunColor, pointPos, pointColor;
-  GLint blobPos, blobShape, blobParams, glowColor, time;
+  GLint blobPos, blobAxes, blobParams, glowColor, time;
 
-  bool Build(bool isLit, bool isGlow, bool additive, bool instanced, int nPoints, int nBlobs, std::string& log) {
+  bool Build(bool isLit, bool isGlow, bool additive, bool instanced, bool isTex, bool isFog, int nPoints, int nBlobs,
+             std::string& log) {
     std::string defines;
     if (isLit) defines += "#define LIT\n";
     if (isGlow) defines += "#define GLOW\n";
     if (additive) defines += "#define ADDITIVE\n";
     if (instanced) defines += "#define INSTANCED\n";
+    if (isTex) defines += "#define TEX\n";
+    if (isFog) defines += "#define FOG\n";
     defines += "#define NPOINT " + std::to_string(nPoints) + "\n#define NBLOB " + std::to_string(nBlobs) + "\n";
     id = Link(glsl::kWorldVertex, glsl::kWorldFragment, defines, log);
     if (!id) return false;
     lit = isLit;
     glow = isGlow;
+    textured = isTex;
+    fogged = isFog;
     points = nPoints;
     blobs = nBlobs;
     auto u = [this](const char* n) { return glGetUniformLocation(id, n); };
@@ -203,7 +209,7 @@ struct WorldProgram {
     pointPos = u("uPointPos");
     pointColor = u("uPointColor");
     blobPos = u("uBlobPos");
-    blobShape = u("uBlobShape");
+    blobAxes = u("uBlobAxes");
     blobParams = u("uBlobParams");
     glowColor = u("uGlowColor");
     time = u("uTime");
@@ -231,13 +237,33 @@ struct FrameLights {
   Vec3 sunDir{0, -1, 0};
   Vec3 sunColor{0};
   std::size_t points = 0;
-  Vec4 pointPos[kMaxLightCandidates];
+  Vec4 pointPos[kMaxLightCandidates];  // xyz, 1 / range (as the shader takes it)
+  float pointRange[kMaxLightCandidates];
   Vec3 pointColor[kMaxLightCandidates];
   std::size_t blobs = 0;
-  Vec4 blobPos[kMaxBlobCandidates];
-  Vec4 blobShape[kMaxBlobCandidates];
+  Vec4 blobPos[kMaxBlobCandidates];   // xyz, 1 / max distance below
+  Vec4 blobAxes[kMaxBlobCandidates];
   Vec2 blobParams[kMaxBlobCandidates];
   Bounds blobReach[kMaxBlobCandidates];
+};
+
+// Window pixels [x0, x1) × [y0, y1).
+struct PixelRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  int64_t area() const { return empty() ? 0 : static_cast<int64_t>(x1 - x0) * (y1 - y0); }
+  PixelRect Intersect(const PixelRect& o) const {
+    return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+  }
+  bool Contains(const PixelRect& o) const { return o.x0 >= x0 && o.x1 <= x1 && o.y0 >= y0 && o.y1 <= y1; }
+};
+
+// Part of a large draw's screen rectangle and the lights and blobs (bits of the draw's own
+// lists: points from bit 0, blobs from bit kMaxPointLights) that can touch its pixels.
+struct DrawPiece {
+  PixelRect rect;
+  uint8_t mask = 0;
+  const WorldProgram* program = nullptr;
 };
 
 struct DrawItem {
@@ -245,6 +271,8 @@ struct DrawItem {
   uint8_t points = 0, blobs = 0;
   uint8_t point[kMaxPointLights] = {};  // indices into the frame's candidate lights
   uint8_t blob[kMaxBlobs] = {};
+  uint32_t firstPiece = 0, pieces = 0;  // pieces_ of a split draw; none: one draw with them all
+  uint32_t order = 0;                   // as gathered: the tie-break of the back-to-front sort
   Material* material = nullptr;
   const Mesh* mesh = nullptr;
   std::shared_ptr<Mesh> meshRef;
@@ -275,18 +303,27 @@ class GlBackend final : public RenderBackend {
   void UpdateDrawableSize();
   GpuMesh& Upload(const std::shared_ptr<Mesh>& mesh);
   GLuint TextureId(const std::shared_ptr<Texture>& t);
-  const WorldProgram* Program(Shader::Kind kind, bool instanced, int points, int blobs);
-  const WorldProgram* ProgramFor(const Shader* s, bool instanced) { return Program(KindOf(s), instanced, 0, 0); }
+  const WorldProgram* Program(Shader::Kind kind, bool instanced, int points, int blobs, bool tex = true,
+                              bool fog = true);
+  const WorldProgram* ProgramFor(const Shader* s, bool instanced) {
+    return Program(KindOf(s), instanced, 0, 0, true, fogOn_);
+  }
   static Shader::Kind KindOf(const Shader* s) { return s ? s->kind() : Shader::Kind::Diffuse; }
   // Picks the point lights and blob shadows that reach `b` and the program variant for them.
-  void ChooseLights(DrawItem& item, const Bounds& b, Shader::Kind kind);
+  void ChooseLights(DrawItem& item, const Bounds& b, Shader::Kind kind, bool tex);
+  PixelRect PixelsOf(const Bounds& b) const;
+  bool NeedsFog(const Bounds& b) const;
+  void Split(DrawItem& item, const PixelRect& all, const PixelRect* rects, Shader::Kind kind, bool tex, bool fog);
   void SetFrameUniforms(const WorldProgram& p, const Camera& cam, const Mat4& viewProj, RenderSystem& rs);
-  void SetDrawLights(const WorldProgram& p, const DrawItem& item);
+  void SetDrawLights(const WorldProgram& p, const DrawItem& item, uint8_t mask = 0xff);
   void BindMaterial(const WorldProgram& p, const Material& m);
   void ApplyBlend(BlendMode b);
-  void DrawMeshItem(const DrawItem& item);
+  void DrawMeshItem(const DrawItem& item, const WorldProgram& p);
+  void DrawPieces(const DrawItem& item, const Material& m, const Camera& cam, const Mat4& viewProj,
+                  RenderSystem& rs);
   void DrawParticles(const DrawItem& item, const Camera& cam, const Mat4& viewProj, RenderSystem& rs);
   void DrawSky(const Camera& cam, const Mat4& viewProj, RenderSystem& rs);
+  void ClearFrame(const Camera* first);
   void CollectLights(RenderSystem& rs, const Camera& cam);
   void SweepCaches();
   void UiQuad(Vec2 min, Vec2 max, Vec2 uvMin, Vec2 uvMax, Color c);
@@ -316,6 +353,7 @@ class GlBackend final : public RenderBackend {
   GLuint instanceVbo_ = 0;                 // mesh particles
   GLuint uiVao_ = 0, uiVbo_ = 0;
   GLuint whiteTex_ = 0, particleTex_ = 0, fontTex_ = 0;
+  GLuint uiSampler_ = 0;
   uint64_t fontVersion_ = 0;
 
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
@@ -327,16 +365,32 @@ class GlBackend final : public RenderBackend {
   std::vector<Instance> instances_;
   std::vector<UiVertex> ui_;
   std::vector<DrawItem> opaque_, transparent_;
+  std::vector<DrawPiece> pieces_;
+  // The camera pass being drawn: what PixelsOf and NeedsFog measure against.
+  Mat4 viewProj_{1.0f};
+  PixelRect viewport_;
+  Vec3 camPos_{0};
+  bool fogOn_ = true;
+  float fogStart_ = 0;
   std::vector<Graphic*> graphics_;
   std::vector<GlyphQuad> glyphs_;
-  std::vector<std::pair<float, Light*>> pointScratch_;
-  std::vector<std::pair<float, BlobShadow*>> blobScratch_;
+  // Distance, then the list position (a tie-break that keeps registration order).
+  template <class T>
+  struct Ranked {
+    float first;
+    int32_t second;
+    T* item;
+  };
+  std::vector<Ranked<Light>> pointScratch_;
+  std::vector<Ranked<BlobShadow>> blobScratch_;
+  Material fallback_;  // for mesh renderers without materials
   FontAtlas font_;
   FrameLights lights_;
   FrameStats frame_;
   GLuint uiBoundTex_ = 0;
   bool uiBoundAlpha_ = false;
   uint64_t frames_ = 0;
+  bool clearPending_ = false;  // BeginFrame to the first camera (or the UI)
 };
 
 GlBackend::~GlBackend() {
@@ -350,6 +404,7 @@ GlBackend::~GlBackend() {
     for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
     GLuint texs[] = {whiteTex_, fontTex_};
     glDeleteTextures(2, texs);
+    glDeleteSamplers(1, &uiSampler_);
     GLuint bufs[] = {streamVbo_, instanceVbo_, uiVbo_};
     glDeleteBuffers(3, bufs);
     GLuint vaos[] = {emptyVao_, streamVao_, uiVao_};
@@ -423,6 +478,7 @@ bool GlBackend::Init(const WindowOptions& o) {
   for (Shader::Kind k : {Shader::Kind::Diffuse, Shader::Kind::DiffuseGlow, Shader::Kind::UnlitColor,
                          Shader::Kind::ParticleAlpha, Shader::Kind::ParticleAdditive})
     if (!Program(k, false, 0, 0)) return false;
+  pieces_.reserve(256);
   skyProgram_ = Link(glsl::kSkyVertex, glsl::kSkyFragment, "", log);
   uiProgram_ = Link(glsl::kUiVertex, glsl::kUiFragment, "", log);
   if (!skyProgram_ || !uiProgram_) {
@@ -466,6 +522,13 @@ bool GlBackend::Init(const WindowOptions& o) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   softParticle_ = Texture::SoftParticle();
   particleTex_ = TextureId(softParticle_);
+  // UI images are drawn near their own size: one bilinear read from the top level, clamped at
+  // the edges so a nine-slice border never picks up the opposite side.
+  glGenSamplers(1, &uiSampler_);
+  glSamplerParameteri(uiSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glSamplerParameteri(uiSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(uiSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(uiSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glGenTextures(1, &fontTex_);
   glBindTexture(GL_TEXTURE_2D, fontTex_);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -561,9 +624,12 @@ GLuint GlBackend::TextureId(const std::shared_ptr<Texture>& t) {
     glBindTexture(GL_TEXTURE_2D, g.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels().data());
-    bool linear = t->filterMode == FilterMode::Bilinear;
+    bool linear = t->filterMode != FilterMode::Point;
     glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+    GLint minFilter = t->filterMode == FilterMode::Trilinear ? GL_LINEAR_MIPMAP_LINEAR
+                      : linear                              ? GL_LINEAR_MIPMAP_NEAREST
+                                                            : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
     GLint wrap = t->wrapMode == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
@@ -596,7 +662,7 @@ void GlBackend::SweepCaches() {
   }
 }
 
-const WorldProgram* GlBackend::Program(Shader::Kind kind, bool instanced, int points, int blobs) {
+const WorldProgram* GlBackend::Program(Shader::Kind kind, bool instanced, int points, int blobs, bool tex, bool fog) {
   bool lit = kind == Shader::Kind::Diffuse || kind == Shader::Kind::DiffuseGlow;
   bool glow = kind == Shader::Kind::DiffuseGlow && !instanced;
   bool additive = kind == Shader::Kind::ParticleAdditive;
@@ -604,14 +670,14 @@ const WorldProgram* GlBackend::Program(Shader::Kind kind, bool instanced, int po
   // Unlit and alpha-blended particles share one program; the blend state tells them apart.
   int base = lit ? (glow ? 1 : 0) : additive ? 3 : 2;
   uint32_t key = static_cast<uint32_t>(base) | (instanced ? 8u : 0u) | (static_cast<uint32_t>(points) << 4) |
-                 (static_cast<uint32_t>(blobs) << 8);
+                 (static_cast<uint32_t>(blobs) << 8) | (tex ? 1u << 12 : 0u) | (fog ? 1u << 13 : 0u);
   auto it = programs_.find(key);
   if (it != programs_.end()) return it->second.get();
   auto p = std::make_unique<WorldProgram>();
   std::string log;
-  if (!p->Build(lit, glow, additive, instanced, points, blobs, log)) {
+  if (!p->Build(lit, glow, additive, instanced, tex, fog, points, blobs, log)) {
     Log::Error("World shader does not build: " + log);
-    if (points || blobs || instanced) return Program(kind, false, 0, 0);
+    if (points || blobs || instanced || !tex || !fog) return Program(kind, false, 0, 0);
     return nullptr;
   }
   return programs_.emplace(key, std::move(p)).first->second.get();
@@ -637,30 +703,37 @@ void GlBackend::CollectLights(RenderSystem& rs, const Camera& cam) {
         L.sunColor = c * l->intensity;
       }
     } else if (l->range > 0 && l->intensity > 0) {
-      pointScratch_.emplace_back(math::Distance(camPos, l->transform().position()) - l->range, l);
+      pointScratch_.push_back({math::Distance(camPos, l->transform().position()) - l->range,
+                               static_cast<int32_t>(pointScratch_.size()), l});
     }
   }
-  // The lights nearest the camera matter most (the car's own lights among them).
-  std::stable_sort(pointScratch_.begin(), pointScratch_.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [d, l] : pointScratch_) {
+  // The lights nearest the camera matter most (the car's own lights among them). Ties keep the
+  // registration order; std::sort, as std::stable_sort would take a buffer every frame.
+  auto nearer = [](const auto& a, const auto& b) { return a.first != b.first ? a.first < b.first : a.second < b.second; };
+  std::sort(pointScratch_.begin(), pointScratch_.end(), nearer);
+  for (const auto& [d, order, l] : pointScratch_) {
     if (L.points == kMaxLightCandidates) break;
-    L.pointPos[L.points] = Vec4(l->transform().position(), l->range);
+    L.pointPos[L.points] = Vec4(l->transform().position(), 1.0f / l->range);
+    L.pointRange[L.points] = l->range;
     L.pointColor[L.points] = Vec3(l->color.r, l->color.g, l->color.b) * (l->intensity / 8.0f);
     ++L.points;
   }
   L.blobs = 0;
   blobScratch_.clear();
-  for (BlobShadow* b : rs.blobShadows()) blobScratch_.emplace_back(math::Distance(camPos, b->transform().position()), b);
-  std::stable_sort(blobScratch_.begin(), blobScratch_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [d, b] : blobScratch_) {
+  for (BlobShadow* b : rs.blobShadows())
+    blobScratch_.push_back({math::Distance(camPos, b->transform().position()), static_cast<int32_t>(blobScratch_.size()), b});
+  std::sort(blobScratch_.begin(), blobScratch_.end(), nearer);
+  for (const auto& [d, order, b] : blobScratch_) {
     if (L.blobs == kMaxBlobCandidates) break;
     Vec3 pos = b->transform().position();
     Vec3 f = b->transform().forward();
     Vec2 fxz = glm::length(Vec2(f.x, f.z)) > 1e-4f ? glm::normalize(Vec2(f.x, f.z)) : Vec2(0, 1);
     float maxDist = std::max(b->maxDistance, 0.01f);
-    L.blobPos[L.blobs] = Vec4(pos, maxDist);
-    L.blobShape[L.blobs] = Vec4(fxz, 2.0f / std::max(b->size.x, 0.01f), 2.0f / std::max(b->size.y, 0.01f));
+    L.blobPos[L.blobs] = Vec4(pos, 1.0f / maxDist);
+    // Ground xz to the ellipse's unit disc: across the blob (its right, scaled by 1 / half
+    // width) and along it (forward, by 1 / half length).
+    float across = 2.0f / std::max(b->size.x, 0.01f), along = 2.0f / std::max(b->size.y, 0.01f);
+    L.blobAxes[L.blobs] = Vec4(fxz.y * across, -fxz.x * across, fxz.x * along, fxz.y * along);
     L.blobParams[L.blobs] = Vec2(std::clamp(b->strength, 0.0f, 1.0f), b->offsetY);
     // Everything the ellipse can darken: within its larger half axis, from maxDistance below
     // the entity to offsetY above it.
@@ -672,47 +745,209 @@ void GlBackend::CollectLights(RenderSystem& rs, const Camera& cam) {
   }
 }
 
-void GlBackend::ChooseLights(DrawItem& item, const Bounds& b, Shader::Kind kind) {
+// The window pixels that the part of `b` in front of the near plane can cover, a pixel wider on
+// every side; clipped to the camera's viewport. The box's corners behind the near plane are
+// replaced by where its edges cross it, so a box around the camera still gives a tight rect.
+PixelRect GlBackend::PixelsOf(const Bounds& b) const {
+  Vec3 lo = b.min(), hi = b.max();
+  Vec4 c[8];
+  for (int i = 0; i < 8; ++i)
+    c[i] = viewProj_ * Vec4((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z, 1.0f);
+  float x0 = 2, y0 = 2, x1 = -2, y1 = -2;  // NDC, clamped a little past the screen
+  auto add = [&](const Vec4& p) {
+    float w = std::max(p.w, 1e-6f);
+    float x = std::clamp(p.x / w, -2.0f, 2.0f), y = std::clamp(p.y / w, -2.0f, 2.0f);
+    x0 = std::min(x0, x);
+    x1 = std::max(x1, x);
+    y0 = std::min(y0, y);
+    y1 = std::max(y1, y);
+  };
+  for (int i = 0; i < 8; ++i) {
+    float di = c[i].z + c[i].w;  // >= 0 in front of the near plane
+    if (di >= 0) add(c[i]);
+    for (int bit : {1, 2, 4}) {
+      if (i & bit) continue;
+      int j = i | bit;
+      float dj = c[j].z + c[j].w;
+      if ((di >= 0) != (dj >= 0)) add(c[i] + (c[j] - c[i]) * (di / (di - dj)));
+    }
+  }
+  if (x1 < x0 || y1 < y0) return {};
+  const PixelRect& v = viewport_;
+  float w = static_cast<float>(v.x1 - v.x0), h = static_cast<float>(v.y1 - v.y0);
+  PixelRect r{v.x0 + static_cast<int>(std::floor((x0 * 0.5f + 0.5f) * w)) - 1,
+              v.y0 + static_cast<int>(std::floor((y0 * 0.5f + 0.5f) * h)) - 1,
+              v.x0 + static_cast<int>(std::ceil((x1 * 0.5f + 0.5f) * w)) + 1,
+              v.y0 + static_cast<int>(std::ceil((y1 * 0.5f + 0.5f) * h)) + 1};
+  return r.Intersect(v);
+}
+
+// Whether any of `b` lies beyond the fog's start; nearer draws take the variant without fog.
+bool GlBackend::NeedsFog(const Bounds& b) const {
+  if (!fogOn_) return false;
+  Vec3 far = glm::max(glm::abs(camPos_ - b.min()), glm::abs(camPos_ - b.max()));
+  return glm::dot(far, far) > fogStart_ * fogStart_;
+}
+
+namespace {
+Bounds Overlap(const Bounds& a, const Bounds& b) {
+  Bounds o;
+  o.SetMinMax(glm::max(a.min(), b.min()), glm::min(a.max(), b.max()));
+  return o;
+}
+}  // namespace
+
+void GlBackend::ChooseLights(DrawItem& item, const Bounds& b, Shader::Kind kind, bool tex) {
   const FrameLights& L = lights_;
   item.points = item.blobs = 0;
+  item.pieces = 0;
+  bool fog = NeedsFog(b);
   if (kind == Shader::Kind::Diffuse || kind == Shader::Kind::DiffuseGlow) {
+    // A light or blob counts only where its reach meets the box on screen; a large draw (the
+    // ground) is then split so that each part carries just the ones over it.
+    PixelRect all = PixelsOf(b);
+    PixelRect rects[kMaxPointLights + kMaxBlobs];
     Vec3 lo = b.min(), hi = b.max();
     for (std::size_t i = 0; i < L.points && item.points < kMaxPointLights; ++i) {
       Vec3 c(L.pointPos[i]);
       Vec3 nearest = glm::clamp(c, lo, hi);
-      float r = L.pointPos[i].w;
-      if (glm::dot(nearest - c, nearest - c) <= r * r) item.point[item.points++] = static_cast<uint8_t>(i);
+      float r = L.pointRange[i];
+      if (glm::dot(nearest - c, nearest - c) > r * r) continue;
+      PixelRect pr = PixelsOf(Overlap(b, Bounds(c, Vec3(2.0f * r)))).Intersect(all);
+      if (pr.empty()) continue;
+      rects[item.points] = pr;
+      item.point[item.points++] = static_cast<uint8_t>(i);
     }
     for (std::size_t i = 0; i < L.blobs && item.blobs < kMaxBlobs; ++i) {
       const Bounds& r = L.blobReach[i];
       Vec3 d = glm::abs(r.center - b.center), e = r.extents + b.extents;
-      if (d.x <= e.x && d.y <= e.y && d.z <= e.z) item.blob[item.blobs++] = static_cast<uint8_t>(i);
+      if (d.x > e.x || d.y > e.y || d.z > e.z) continue;
+      PixelRect br = PixelsOf(Overlap(b, r)).Intersect(all);
+      if (br.empty()) continue;
+      rects[kMaxPointLights + item.blobs] = br;
+      item.blob[item.blobs++] = static_cast<uint8_t>(i);
     }
+    if (item.points + item.blobs > 0) Split(item, all, rects, kind, tex, fog);
   }
-  item.program = Program(kind, false, item.points, item.blobs);
+  // A split draw sorts with its first piece's program (so no variant is built that none uses).
+  item.program = item.pieces ? pieces_[item.firstPiece].program : Program(kind, false, item.points, item.blobs, tex, fog);
 }
 
-void GlBackend::SetDrawLights(const WorldProgram& p, const DrawItem& item) {
+// Cuts the draw's rect along every edge of its lights' and blobs' rects, merges neighbouring
+// cells that the same ones cover (first along rows, then down), and keeps the pieces when there
+// is more than one. Each pixel still falls in exactly one piece, so blending stays right.
+void GlBackend::Split(DrawItem& item, const PixelRect& all, const PixelRect* rects, Shader::Kind kind, bool tex,
+                      bool fog) {
+  // Splitting pays for itself only when the draw covers a good part of the screen.
+  constexpr int64_t kMinSplitArea = 128 * 128;
+  constexpr std::size_t kMaxPieces = 24;
+  if (all.area() < kMinSplitArea) return;
+  constexpr int kMaxEdges = 2 + 2 * (kMaxPointLights + kMaxBlobs);
+  int xs[kMaxEdges], ys[kMaxEdges];
+  int nx = 0, ny = 0;
+  auto push = [](int* v, int& n, int x) {
+    int k = n++;
+    for (; k > 0 && v[k - 1] > x; --k) v[k] = v[k - 1];
+    v[k] = x;
+  };
+  uint8_t used[kMaxPointLights + kMaxBlobs];
+  int nUsed = 0;
+  push(xs, nx, all.x0);
+  push(xs, nx, all.x1);
+  push(ys, ny, all.y0);
+  push(ys, ny, all.y1);
+  for (int k = 0; k < kMaxPointLights + kMaxBlobs; ++k) {
+    bool live = k < kMaxPointLights ? k < item.points : k - kMaxPointLights < item.blobs;
+    if (!live) continue;
+    used[nUsed++] = static_cast<uint8_t>(k);
+    push(xs, nx, rects[k].x0);
+    push(xs, nx, rects[k].x1);
+    push(ys, ny, rects[k].y0);
+    push(ys, ny, rects[k].y1);
+  }
+  nx = static_cast<int>(std::unique(xs, xs + nx) - xs);
+  ny = static_cast<int>(std::unique(ys, ys + ny) - ys);
+  std::size_t first = pieces_.size();
+  // Pieces that reach the top of the row below and may grow into this one.
+  uint32_t open[kMaxEdges], next[kMaxEdges];
+  int nOpen = 0;
+  for (int j = 0; j + 1 < ny; ++j) {
+    int nNext = 0;
+    for (int i = 0; i + 1 < nx;) {
+      PixelRect cell{xs[i], ys[j], xs[i + 1], ys[j + 1]};
+      uint8_t mask = 0;
+      for (int u = 0; u < nUsed; ++u)
+        if (rects[used[u]].Contains(cell)) mask = static_cast<uint8_t>(mask | (1u << used[u]));
+      int end = i + 1;
+      for (; end + 1 < nx; ++end) {
+        PixelRect c2{xs[end], ys[j], xs[end + 1], ys[j + 1]};
+        uint8_t m2 = 0;
+        for (int u = 0; u < nUsed; ++u)
+          if (rects[used[u]].Contains(c2)) m2 = static_cast<uint8_t>(m2 | (1u << used[u]));
+        if (m2 != mask) break;
+      }
+      PixelRect run{xs[i], ys[j], xs[end], ys[j + 1]};
+      uint32_t at = UINT32_MAX;
+      for (int o = 0; o < nOpen; ++o) {
+        DrawPiece& p = pieces_[open[o]];
+        if (p.mask == mask && p.rect.x0 == run.x0 && p.rect.x1 == run.x1) {
+          p.rect.y1 = run.y1;
+          at = open[o];
+          break;
+        }
+      }
+      if (at == UINT32_MAX) {
+        at = static_cast<uint32_t>(pieces_.size());
+        pieces_.push_back({run, mask, nullptr});
+      }
+      next[nNext++] = at;
+      i = end;
+    }
+    std::copy_n(next, nNext, open);
+    nOpen = nNext;
+  }
+  std::size_t count = pieces_.size() - first;
+  if (count < 2 || count > kMaxPieces) {
+    pieces_.resize(first);
+    return;
+  }
+  for (std::size_t k = first; k < pieces_.size(); ++k) {
+    DrawPiece& p = pieces_[k];
+    int points = std::popcount(static_cast<unsigned>(p.mask & ((1u << kMaxPointLights) - 1)));
+    int blobs = std::popcount(static_cast<unsigned>(p.mask >> kMaxPointLights));
+    p.program = Program(kind, false, points, blobs, tex, fog);
+  }
+  item.firstPiece = static_cast<uint32_t>(first);
+  item.pieces = static_cast<uint32_t>(count);
+}
+
+void GlBackend::SetDrawLights(const WorldProgram& p, const DrawItem& item, uint8_t mask) {
   if (p.points > 0) {
     Vec4 pos[kMaxPointLights];
     Vec3 col[kMaxPointLights];
-    for (int i = 0; i < p.points; ++i) {
-      pos[i] = lights_.pointPos[item.point[i]];
-      col[i] = lights_.pointColor[item.point[i]];
+    int n = 0;
+    for (int i = 0; i < item.points; ++i) {
+      if (!(mask & (1u << i))) continue;
+      pos[n] = lights_.pointPos[item.point[i]];
+      col[n] = lights_.pointColor[item.point[i]];
+      ++n;
     }
     glUniform4fv(p.pointPos, p.points, glm::value_ptr(pos[0]));
     glUniform3fv(p.pointColor, p.points, glm::value_ptr(col[0]));
   }
   if (p.blobs > 0) {
-    Vec4 pos[kMaxBlobs], shape[kMaxBlobs];
+    Vec4 pos[kMaxBlobs], axes[kMaxBlobs];
     Vec2 params[kMaxBlobs];
-    for (int i = 0; i < p.blobs; ++i) {
-      pos[i] = lights_.blobPos[item.blob[i]];
-      shape[i] = lights_.blobShape[item.blob[i]];
-      params[i] = lights_.blobParams[item.blob[i]];
+    int n = 0;
+    for (int i = 0; i < item.blobs; ++i) {
+      if (!(mask & (1u << (kMaxPointLights + i)))) continue;
+      pos[n] = lights_.blobPos[item.blob[i]];
+      axes[n] = lights_.blobAxes[item.blob[i]];
+      params[n] = lights_.blobParams[item.blob[i]];
+      ++n;
     }
     glUniform4fv(p.blobPos, p.blobs, glm::value_ptr(pos[0]));
-    glUniform4fv(p.blobShape, p.blobs, glm::value_ptr(shape[0]));
+    glUniform4fv(p.blobAxes, p.blobs, glm::value_ptr(axes[0]));
     glUniform2fv(p.blobParams, p.blobs, glm::value_ptr(params[0]));
   }
 }
@@ -725,10 +960,11 @@ void GlBackend::SetFrameUniforms(const WorldProgram& p, const Camera& cam, const
   Vec3 cp = cam.transform().position();
   glUniform3f(p.camPos, cp.x, cp.y, cp.z);
   const RenderSettings& s = rs.settings;
-  glUniform3f(p.fogColor, s.fogColor.r, s.fogColor.g, s.fogColor.b);
-  float span = std::max(s.fogEnd - s.fogStart, 1e-3f);
-  glUniform3f(p.fog, s.fogStart, 1.0f / span, s.fog ? 1.0f : 0.0f);
-  glUniform1i(p.tex, 0);
+  if (p.fogged) {
+    glUniform3f(p.fogColor, s.fogColor.r, s.fogColor.g, s.fogColor.b);
+    glUniform2f(p.fog, s.fogStart, 1.0f / std::max(s.fogEnd - s.fogStart, 1e-3f));
+  }
+  if (p.textured) glUniform1i(p.tex, 0);
   if (p.lit) {
     const FrameLights& L = lights_;
     glUniform3fv(p.ambient, 1, glm::value_ptr(L.ambient));
@@ -746,6 +982,7 @@ void GlBackend::BindMaterial(const WorldProgram& p, const Material& m) {
     Color g = m.GetColor("_GlowColor");
     glUniform4f(p.glowColor, g.r, g.g, g.b, g.a);
   }
+  if (!p.textured) return;
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, TextureId(m.mainTexture));
 }
@@ -769,17 +1006,29 @@ void GlBackend::ApplyBlend(BlendMode b) {
 void GlBackend::BeginFrame(RenderSystem&) {
   SDL_GL_MakeCurrent(window_, context_);
   frame_ = FrameStats{};
-  glViewport(0, 0, drawableW_, drawableH_);
-  glDepthMask(GL_TRUE);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  clearPending_ = true;
   SweepCaches();
 }
 
-void GlBackend::DrawMeshItem(const DrawItem& it) {
+// The whole back buffer starts black unless the first camera covers it all and paints every
+// pixel itself (a sky or its own colour): a software rasteriser pays for a colour clear with a
+// pass over the whole buffer.
+void GlBackend::ClearFrame(const Camera* first) {
+  if (!clearPending_) return;
+  clearPending_ = false;
+  bool full = first && first->rect.x <= 0 && first->rect.y <= 0 && first->rect.x + first->rect.z >= 1 &&
+              first->rect.y + first->rect.w >= 1;
+  bool paintsAll = full && (first->clearFlags == CameraClearFlags::Skybox ||
+                            first->clearFlags == CameraClearFlags::SolidColor);
+  glViewport(0, 0, drawableW_, drawableH_);
+  glDepthMask(GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glClear(paintsAll ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GlBackend::DrawMeshItem(const DrawItem& it, const WorldProgram& p) {
   GpuMesh& g = Upload(it.meshRef);
   if (g.indexCount == 0) return;
-  const WorldProgram& p = *it.program;
   glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(it.model));
   glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
   glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
@@ -789,6 +1038,21 @@ void GlBackend::DrawMeshItem(const DrawItem& it) {
   glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
   ++frame_.drawCalls;
   frame_.triangles += g.indexCount / 3;
+}
+
+void GlBackend::DrawPieces(const DrawItem& it, const Material& m, const Camera& cam, const Mat4& viewProj,
+                           RenderSystem& rs) {
+  glEnable(GL_SCISSOR_TEST);
+  for (uint32_t k = it.firstPiece; k < it.firstPiece + it.pieces; ++k) {
+    const DrawPiece& pc = pieces_[k];
+    const WorldProgram& p = *pc.program;
+    SetFrameUniforms(p, cam, viewProj, rs);
+    BindMaterial(p, m);
+    SetDrawLights(p, it, pc.mask);
+    glScissor(pc.rect.x0, pc.rect.y0, pc.rect.x1 - pc.rect.x0, pc.rect.y1 - pc.rect.y0);
+    DrawMeshItem(it, p);
+  }
+  glDisable(GL_SCISSOR_TEST);
 }
 
 void GlBackend::DrawParticles(const DrawItem& it, const Camera& cam, const Mat4& viewProj, RenderSystem& rs) {
@@ -938,6 +1202,7 @@ void GlBackend::DrawSky(const Camera& cam, const Mat4& viewProj, RenderSystem& r
 }
 
 void GlBackend::DrawCamera(RenderSystem& rs, Camera& cam, const std::vector<Renderer*>& visible) {
+  ClearFrame(&cam);
   int vx = static_cast<int>(std::lround(cam.rect.x * static_cast<float>(drawableW_)));
   int vy = static_cast<int>(std::lround(cam.rect.y * static_cast<float>(drawableH_)));
   int vw = std::max(1, static_cast<int>(std::lround(cam.rect.z * static_cast<float>(drawableW_))));
@@ -962,6 +1227,12 @@ void GlBackend::DrawCamera(RenderSystem& rs, Camera& cam, const std::vector<Rend
   CollectLights(rs, cam);
   Mat4 viewProj = cam.viewProjectionMatrix();
   Vec3 camPos = cam.transform().position();
+  viewProj_ = viewProj;
+  viewport_ = {vx, vy, vx + vw, vy + vh};
+  camPos_ = camPos;
+  fogOn_ = rs.settings.fog;
+  fogStart_ = rs.settings.fogStart;
+  pieces_.clear();
 
   opaque_.clear();
   transparent_.clear();
@@ -983,7 +1254,7 @@ void GlBackend::DrawCamera(RenderSystem& rs, Camera& cam, const std::vector<Rend
         it.queue = s ? s->renderQueue() : 2000;
         it.renderer = r;
         it.particles = nullptr;
-        ChooseLights(it, wb, KindOf(s));
+        ChooseLights(it, wb, KindOf(s), m && m->mainTexture);
         if (!it.program) return;
         (it.queue < 3000 ? opaque_ : transparent_).push_back(std::move(it));
       };
@@ -996,7 +1267,7 @@ void GlBackend::DrawCamera(RenderSystem& rs, Camera& cam, const std::vector<Rend
       Material* m = pr->sharedMaterial().get();
       const Shader* s = m ? m->shader().get() : nullptr;
       DrawItem it;
-      it.program = Program(s ? s->kind() : Shader::Kind::ParticleAlpha, false, 0, 0);
+      it.program = Program(s ? s->kind() : Shader::Kind::ParticleAlpha, false, 0, 0, true, fogOn_);
       it.material = m;
       it.mesh = nullptr;
       it.model = Mat4(1.0f);
@@ -1014,7 +1285,7 @@ void GlBackend::DrawCamera(RenderSystem& rs, Camera& cam, const std::vector<Rend
     Bounds b = ps->bounds();
     if (!fr.Intersects(b)) continue;
     DrawItem it;
-    it.program = Program(Shader::Kind::ParticleAlpha, false, 0, 0);
+    it.program = Program(Shader::Kind::ParticleAlpha, false, 0, 0, true, fogOn_);
     it.material = nullptr;
     it.mesh = nullptr;
     it.model = Mat4(1.0f);
@@ -1031,26 +1302,33 @@ void GlBackend::DrawCamera(RenderSystem& rs, Camera& cam, const std::vector<Rend
     if (a.mesh != b.mesh) return a.mesh < b.mesh;
     return a.distance < b.distance;
   });
-  std::stable_sort(transparent_.begin(), transparent_.end(),
-                   [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+  // Back to front; equal distances keep the order they were gathered in.
+  for (std::size_t i = 0; i < transparent_.size(); ++i) transparent_[i].order = static_cast<uint32_t>(i);
+  std::sort(transparent_.begin(), transparent_.end(), [](const DrawItem& a, const DrawItem& b) {
+    return a.distance != b.distance ? a.distance > b.distance : a.order < b.order;
+  });
 
   ApplyBlend(BlendMode::Opaque);
   const WorldProgram* bound = nullptr;
   const Material* boundMat = nullptr;
-  Material fallback;
   for (const DrawItem& it : opaque_) {
+    if (it.pieces) {
+      DrawPieces(it, it.material ? *it.material : fallback_, cam, viewProj, rs);
+      bound = nullptr;
+      continue;
+    }
     if (it.program != bound) {
       SetFrameUniforms(*it.program, cam, viewProj, rs);
       bound = it.program;
       boundMat = nullptr;
     }
-    const Material* m = it.material ? it.material : &fallback;
+    const Material* m = it.material ? it.material : &fallback_;
     if (m != boundMat) {
       BindMaterial(*it.program, *m);
       boundMat = m;
     }
     SetDrawLights(*it.program, it);
-    DrawMeshItem(it);
+    DrawMeshItem(it, *it.program);
   }
   glFrontFace(GL_CW);
   if (cam.clearFlags == CameraClearFlags::Skybox) DrawSky(cam, viewProj, rs);
@@ -1062,10 +1340,14 @@ void GlBackend::DrawCamera(RenderSystem& rs, Camera& cam, const std::vector<Rend
       DrawParticles(it, cam, viewProj, rs);
       continue;
     }
+    if (it.pieces) {
+      DrawPieces(it, *it.material, cam, viewProj, rs);
+      continue;
+    }
     SetFrameUniforms(*it.program, cam, viewProj, rs);
     BindMaterial(*it.program, *it.material);
     SetDrawLights(*it.program, it);
-    DrawMeshItem(it);
+    DrawMeshItem(it, *it.program);
   }
   glFrontFace(GL_CW);
   ApplyBlend(BlendMode::Opaque);
@@ -1119,6 +1401,7 @@ std::shared_ptr<Texture> GlBackend::SpriteTexture(const std::string& name) {
 }
 
 void GlBackend::DrawOverlay(RenderSystem&) {
+  ClearFrame(nullptr);
   EventSystem& ev = EventSystem::Get();
   ev.CollectDrawList(graphics_);
   if (graphics_.empty()) return;
@@ -1128,6 +1411,7 @@ void GlBackend::DrawOverlay(RenderSystem&) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glUseProgram(uiProgram_);
+  glBindSampler(0, uiSampler_);
   glUniform2f(uiScreen_, static_cast<float>(drawableW_), static_cast<float>(drawableH_));
   glUniform1i(uiTex_, 0);
   uiBoundTex_ = whiteTex_;
@@ -1194,6 +1478,7 @@ void GlBackend::DrawOverlay(RenderSystem&) {
     }
   }
   UiFlush();
+  glBindSampler(0, 0);
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
 }

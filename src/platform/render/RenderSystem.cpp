@@ -97,8 +97,15 @@ void RenderSystem::OnSceneUnloading() { settings = RenderSettings{}; }
 void RenderSystem::OnRender() { RenderFrame(true); }
 
 void RenderSystem::RenderFrame(bool callbacks) {
+  // Lowest depth first, registration order among equals. An insertion sort in place: a handful
+  // of cameras, and std::stable_sort would take a buffer from the heap every frame.
   drawOrder_.assign(cameras_.begin(), cameras_.end());
-  std::stable_sort(drawOrder_.begin(), drawOrder_.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  for (std::size_t i = 1; i < drawOrder_.size(); ++i) {
+    Camera* c = drawOrder_[i];
+    std::size_t j = i;
+    for (; j > 0 && c->depth < drawOrder_[j - 1]->depth; --j) drawOrder_[j] = drawOrder_[j - 1];
+    drawOrder_[j] = c;
+  }
   // Callbacks may enable or disable renderers: walk a snapshot, re-checking each entry.
   snapshot_.assign(renderers_.begin(), renderers_.end());
   for (Renderer* r : snapshot_) r->visible_ = false;

@@ -11,7 +11,10 @@
 
 namespace gw {
 
-enum class FilterMode { Point, Bilinear };
+// Point: nearest texel. Bilinear: four texels blended within the nearest mip level (the cheap
+// default: a software rasteriser pays for every texel read). Trilinear: the two nearest levels
+// blended as well, for surfaces seen at grazing angles where mip seams would show.
+enum class FilterMode { Point, Bilinear, Trilinear };
 enum class TextureWrapMode { Repeat, Clamp };
 
 class Texture final : public Asset {

@@ -2,7 +2,12 @@
 // Each test keeps its frame as a PNG beside the test binary.
 #include "RenderFixture.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/render/BlobShadow.h"
@@ -16,6 +21,24 @@
 
 namespace gw::testing {
 namespace {
+
+// Mesa's driver keeps memory from its own globals; when SDL unloads it at the end of a test those
+// globals go and LeakSanitizer reports the memory as leaked (with no stack, the code is gone).
+// Holding one more reference to every library loaded once a context exists keeps the driver
+// mapped, so leak detection stays on for our code without the driver's false reports.
+void KeepGlDriverLoaded() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  std::vector<std::string> names;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* out) {
+        if (info->dlpi_name && info->dlpi_name[0]) static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
+        return 0;
+      },
+      &names);
+  for (const std::string& n : names) dlopen(n.c_str(), RTLD_NOW | RTLD_NOLOAD);
+}
 
 struct Frame {
   std::vector<uint8_t> rgba;
@@ -51,6 +74,7 @@ class GlRenderTest : public RenderTest {
     world.Step();
     Frame f;
     EXPECT_TRUE(render().ReadPixels(f.rgba, f.w, f.h));
+    KeepGlDriverLoaded();
     render().SaveScreenshot(png);
     return f;
   }
@@ -94,6 +118,49 @@ TEST_F(GlRenderTest, LitSceneWithSkyFogAndShadow) {
             f.At(static_cast<int>(away.x), static_cast<int>(away.y)).g * 0.8f);
   EXPECT_GT(render().lastFrameStats().drawCalls, 2);
   EXPECT_GT(render().lastFrameStats().triangles, 12);
+}
+
+// A large draw is split on screen so each part pays only for the lights over it; lights that
+// reach the ground only out of view take no place among the few a draw can have.
+TEST_F(GlRenderTest, PointLightsBrightenJustTheGroundTheyReach) {
+  Frame dark = Draw("gl_points_off.png");
+  const Vec3 lamp{-2.5f, 0.6f, 1.5f};
+  auto addLight = [&](Vec3 at, float range) {
+    Entity* e = world.CreateEntity("Lamp");
+    e->transform().SetPosition(at);
+    auto* l = e->AddComponent<Light>();
+    l->range = range;
+    l->intensity = 8;
+    return l;
+  };
+  addLight(lamp, 2.5f);
+  Frame lit = Draw("gl_points_on.png");
+  // Behind the camera, nearer to it than the lamp, and within the ground's bounds: with them
+  // counted the lamp would lose its place.
+  for (float x : {-3.0f, -1.0f, 1.0f, 3.0f}) addLight({x, 0.5f, -11.0f}, 2.0f);
+  Frame crowded = Draw("gl_points_crowded.png");
+  int inside = 0, outside = 0;
+  for (float z = -4.0f; z <= 8.0f; z += 0.25f)
+    for (float x = -7.0f; x <= 7.0f; x += 0.25f) {
+      Vec3 s = cam->WorldToScreenPoint({x, 0, z});
+      int px = static_cast<int>(s.x), py = static_cast<int>(s.y);
+      if (s.z <= 0 || px < 0 || py < 0 || px >= dark.w || py >= dark.h) continue;
+      float d = math::Distance(Vec3(x, 0, z), lamp);
+      Color a = dark.At(px, py), b = lit.At(px, py), c = crowded.At(px, py);
+      if (d > 2.7f) {
+        ++outside;
+        ASSERT_NEAR(b.g, a.g, 1.5f / 255) << x << ", " << z;
+        ASSERT_NEAR(c.g, a.g, 1.5f / 255) << x << ", " << z;
+      } else if (d < 1.0f) {
+        ++inside;
+        ASSERT_GT(b.g, a.g + 0.05f) << x << ", " << z;
+        ASSERT_NEAR(c.g, b.g, 1.5f / 255) << x << ", " << z;
+      }
+    }
+  EXPECT_GT(inside, 20);
+  EXPECT_GT(outside, 1000);
+  // No seams between the parts: the ground has no holes showing the sky.
+  EXPECT_EQ(lit.Count(0, 0, lit.w, 500, Skyish), dark.Count(0, 0, dark.w, 500, Skyish));
 }
 
 TEST_F(GlRenderTest, UiPanelsButtonsAndTextInEnglishAndChinese) {
