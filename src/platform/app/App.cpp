@@ -206,7 +206,7 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
     return 2;
   }
   std::string file = engine.assets().sourceDir() + "/scenes/" + scene + ".json";
-  if (!std::filesystem::exists(file)) {
+  if (!Assets::IsName(scene) || !std::filesystem::exists(file)) {
     std::cerr << "gunwheel: unknown scene \"" << scene << "\" (no " << file << ")" << std::endl;
     return 2;
   }

@@ -191,6 +191,7 @@ void Engine::DoSceneLoad(const std::string& name) {
   int index = -1;
   for (std::size_t i = 0; i < build.size(); ++i)
     if (build[i] == name) index = static_cast<int>(i);
+  if (!Assets::IsName(name)) throw DataError(name, "not a scene name");
   std::string path = assets_->sourceDir() + "/scenes/" + name + ".json";
   // The new scene is built detached first: if its file is bad, the old scene stays as it was.
   SceneLoader::LoadSceneFile(*scene_, path, [&] {

@@ -22,7 +22,17 @@ Assets::Assets(Engine& engine, std::string sourceDir, std::string buildDir)
 
 Assets::~Assets() = default;
 
+bool Assets::IsName(std::string_view name) {
+  if (name.empty() || name.front() == '.') return false;
+  return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
 std::string Assets::Resolve(const std::string& relative) const {
+  std::filesystem::path rel(relative);
+  bool escapes = rel.is_absolute() || relative.find('\\') != std::string::npos;
+  for (const auto& part : rel)
+    if (part == "..") escapes = true;
+  if (escapes) throw DataError(relative, "not a path inside the assets folder");
   std::string a = sourceDir_ + "/" + relative;
   if (std::filesystem::exists(a)) return a;
   std::string b = buildDir_ + "/" + relative;
@@ -31,6 +41,7 @@ std::string Assets::Resolve(const std::string& relative) const {
 }
 
 bool Assets::HasTemplate(const std::string& name) const {
+  if (!IsName(name)) return false;
   return templates_.count(name) || std::filesystem::exists(sourceDir_ + "/templates/" + name + ".json");
 }
 
@@ -42,6 +53,7 @@ Entity* Assets::FindTemplate(const std::string& name) {
     for (auto& n : loadingTemplates_) chain += n + " -> ";
     throw DataError("templates/" + name + ".json", "template cycle: " + chain + name);
   }
+  if (!IsName(name)) throw DataError(name, "not a template name");
   loadingTemplates_.push_back(name);
   Entity* root = nullptr;
   try {

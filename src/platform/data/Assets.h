@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <vector>
 
@@ -32,7 +33,13 @@ class Assets {
   const std::string& sourceDir() const { return sourceDir_; }
   const std::string& buildDir() const { return buildDir_; }
   // Path of a file under the source assets, or under the build assets if it exists only there.
+  // Throws DataError for a path that would leave the assets folders (absolute, or with "..").
   std::string Resolve(const std::string& relative) const;
+
+  // Scenes, templates and other assets are named, not given as paths: a name has no folder
+  // separators, does not start with a dot and is not empty. Names come from data files and the
+  // command line, and must not reach files outside assets/.
+  static bool IsName(std::string_view name);
 
   // A template root by name; loaded on first use and kept for the engine's life. Throws
   // DataError (file, JSON path, problem) if the file is missing or bad.

@@ -13,6 +13,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 "$bin" --no-such-flag >/dev/null 2>&1 && fail "unknown flag accepted"
 out=$("$bin" --headless --scene no_such_scene --store "$tmp/s.db" 2>&1) && fail "unknown scene accepted"
 echo "$out" | grep -q 'unknown scene "no_such_scene"' || fail "unknown scene message: $out"
+out=$("$bin" --headless --scene ../scenes/empty --store "$tmp/s.db" 2>&1) && fail "a path accepted as a scene"
+echo "$out" | grep -q 'unknown scene' || fail "path as scene message: $out"
 
 a=$("$bin" --headless --seconds 5 --seed 7 --scene empty --store "$tmp/a.db" --lang zh_CN) || fail "run a"
 echo "$a" | grep -q "^frames=300 physics_steps=250 entities=1 scene=empty$" || fail "summary: $a"

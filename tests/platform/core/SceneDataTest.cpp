@@ -149,5 +149,24 @@ TEST_F(SceneData, ABadSceneFileLeavesTheCurrentSceneAsItWas) {
   EXPECT_EQ(SceneManager::GetActiveScene().name, "menu");
 }
 
+// Names from data files and the command line stay names: none of them reaches a file outside
+// the assets folders, whatever it holds.
+TEST_F(SceneData, NamesThatAreReallyPathsAreRefused) {
+  Write("scenes/menu.json", R"({"entities": [{"name": "Here"}]})");
+  Write("secret.json", R"({"entities": [{"name": "Outside"}]})");  // beside scenes/, not in it
+  world->LoadScene("menu");
+  for (const char* name : {"../secret", "/etc/passwd", ".hidden", "sub/menu", "..\\secret", ""}) {
+    SCOPED_TRACE(name);
+    EXPECT_THROW(world->engine().LoadSceneNow(name), DataError);
+    EXPECT_FALSE(world->engine().assets().HasTemplate(name));
+    EXPECT_THROW(world->engine().assets().FindTemplate(name), DataError);
+  }
+  EXPECT_NE(FindActiveEntity("Here"), nullptr);
+  EXPECT_EQ(FindActiveEntity("Outside"), nullptr);
+  EXPECT_THROW(world->engine().assets().Resolve("textures/../../secret.json"), DataError);
+  EXPECT_THROW(world->engine().assets().Resolve("/etc/passwd"), DataError);
+  EXPECT_NO_THROW(world->engine().assets().Resolve("textures/a.b.png"));
+}
+
 }  // namespace
 }  // namespace gw::testing
