@@ -184,7 +184,9 @@ struct WorldProgram {
     if (instanced) defines += "#define INSTANCED\n";
     if (isTex) defines += "#define TEX\n";
     if (isFog) defines += "#define FOG\n";
+
     defines += "#define NPOINT " + std::to_string(nPoints) + "\n#define NBLOB " + std::to_string(nBlobs) + "\n";
+    defines += glsl::kWorldCommon;
     id = Link(glsl::kWorldVertex, glsl::kWorldFragment, defines, log);
     if (!id) return false;
     lit = isLit;
@@ -213,6 +215,23 @@ struct WorldProgram {
     blobParams = u("uBlobParams");
     glowColor = u("uGlowColor");
     time = u("uTime");
+    return true;
+  }
+};
+
+struct SkyProgram {
+  GLuint id = 0;
+  GLint viewProj = -1, invViewProj = -1, camPos = -1, top = -1, horizon = -1, ground = -1;
+  bool Build(bool dome, std::string& log) {
+    id = Link(glsl::kSkyVertex, glsl::kSkyFragment, std::string(dome ? "#define DOME\n" : "") + glsl::kSkyCommon, log);
+    if (!id) return false;
+    auto u = [this](const char* n) { return glGetUniformLocation(id, n); };
+    viewProj = u("uSkyViewProj");
+    invViewProj = u("uInvViewProj");
+    camPos = u("uCamPos");
+    top = u("uTop");
+    horizon = u("uHorizon");
+    ground = u("uGround");
     return true;
   }
 };
@@ -324,6 +343,7 @@ class GlBackend final : public RenderBackend {
   void DrawParticles(const DrawItem& item, const Camera& cam, const Mat4& viewProj, RenderSystem& rs);
   void DrawSky(const Camera& cam, const Mat4& viewProj, RenderSystem& rs);
   void ClearFrame(const Camera* first);
+  void BuildSkyDome();
   void CollectLights(RenderSystem& rs, const Camera& cam);
   void SweepCaches();
   void UiQuad(Vec2 min, Vec2 max, Vec2 uvMin, Vec2 uvMax, Color c);
@@ -345,8 +365,10 @@ class GlBackend final : public RenderBackend {
 
   std::map<uint32_t, std::unique_ptr<WorldProgram>> programs_;  // built on first use
   uint64_t cameraPass_ = 0;
-  GLuint skyProgram_ = 0, uiProgram_ = 0;
-  GLint skyInvVP_ = -1, skyCam_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyGround_ = -1;
+  SkyProgram skyDome_, skyFlat_;
+  GLuint skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0;
+  GLsizei skyIndices_ = 0;
+  GLuint uiProgram_ = 0;
   GLint uiScreen_ = -1, uiTex_ = -1, uiAlpha_ = -1;
   GLuint emptyVao_ = 0;
   GLuint streamVao_ = 0, streamVbo_ = 0;   // billboards
@@ -405,12 +427,13 @@ GlBackend::~GlBackend() {
     GLuint texs[] = {whiteTex_, fontTex_};
     glDeleteTextures(2, texs);
     glDeleteSamplers(1, &uiSampler_);
-    GLuint bufs[] = {streamVbo_, instanceVbo_, uiVbo_};
-    glDeleteBuffers(3, bufs);
-    GLuint vaos[] = {emptyVao_, streamVao_, uiVao_};
-    glDeleteVertexArrays(3, vaos);
+    GLuint bufs[] = {streamVbo_, instanceVbo_, uiVbo_, skyVbo_, skyIbo_};
+    glDeleteBuffers(5, bufs);
+    GLuint vaos[] = {emptyVao_, streamVao_, uiVao_, skyVao_};
+    glDeleteVertexArrays(4, vaos);
     for (auto& [k, p] : programs_) glDeleteProgram(p->id);
-    glDeleteProgram(skyProgram_);
+    glDeleteProgram(skyDome_.id);
+    glDeleteProgram(skyFlat_.id);
     glDeleteProgram(uiProgram_);
     SDL_GL_DeleteContext(context_);
   }
@@ -479,17 +502,13 @@ bool GlBackend::Init(const WindowOptions& o) {
                          Shader::Kind::ParticleAlpha, Shader::Kind::ParticleAdditive})
     if (!Program(k, false, 0, 0)) return false;
   pieces_.reserve(256);
-  skyProgram_ = Link(glsl::kSkyVertex, glsl::kSkyFragment, "", log);
+  bool skyOk = skyDome_.Build(true, log) && skyFlat_.Build(false, log);
   uiProgram_ = Link(glsl::kUiVertex, glsl::kUiFragment, "", log);
-  if (!skyProgram_ || !uiProgram_) {
+  if (!skyOk || !uiProgram_) {
     Log::Error("Sky or UI shader does not build: " + log);
     return false;
   }
-  skyInvVP_ = glGetUniformLocation(skyProgram_, "uInvViewProj");
-  skyCam_ = glGetUniformLocation(skyProgram_, "uCamPos");
-  skyTop_ = glGetUniformLocation(skyProgram_, "uTop");
-  skyHorizon_ = glGetUniformLocation(skyProgram_, "uHorizon");
-  skyGround_ = glGetUniformLocation(skyProgram_, "uGround");
+  BuildSkyDome();
   uiScreen_ = glGetUniformLocation(uiProgram_, "uScreen");
   uiTex_ = glGetUniformLocation(uiProgram_, "uTex");
   uiAlpha_ = glGetUniformLocation(uiProgram_, "uAlphaTex");
@@ -1178,27 +1197,75 @@ void GlBackend::DrawParticles(const DrawItem& it, const Camera& cam, const Mat4&
   frame_.particles += static_cast<int>(parts.size());
 }
 
+// Rings of constant height, closest round the horizon where the gradient bends most, and one
+// through the point below it where the ground colour is reached (y = -0.25).
+void GlBackend::BuildSkyDome() {
+  constexpr float kRings[] = {-90, -40, -14.4775f, -10, -6, -3, -1.5f, 0, 1, 2, 3.5f, 6, 10, 16, 24, 34, 47, 62, 77, 90};
+  constexpr int kSegments = 24;
+  constexpr int kRingCount = static_cast<int>(std::size(kRings));
+  std::vector<float> dirs;
+  for (float e : kRings) {
+    float el = e * math::kDeg2Rad;
+    for (int k = 0; k < kSegments; ++k) {
+      float az = static_cast<float>(k) * 6.2831853f / kSegments;
+      dirs.insert(dirs.end(), {std::cos(el) * std::cos(az), std::sin(el), std::cos(el) * std::sin(az)});
+    }
+  }
+  std::vector<uint16_t> idx;
+  for (int r = 0; r + 1 < kRingCount; ++r)
+    for (int k = 0; k < kSegments; ++k) {
+      auto at = [&](int rr, int kk) { return static_cast<uint16_t>(rr * kSegments + kk % kSegments); };
+      idx.insert(idx.end(), {at(r, k), at(r + 1, k), at(r + 1, k + 1), at(r, k), at(r + 1, k + 1), at(r, k + 1)});
+    }
+  skyIndices_ = static_cast<GLsizei>(idx.size());
+  glGenVertexArrays(1, &skyVao_);
+  glGenBuffers(1, &skyVbo_);
+  glGenBuffers(1, &skyIbo_);
+  glBindVertexArray(skyVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dirs.size() * sizeof(float)), dirs.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIbo_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint16_t)), idx.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+  glBindVertexArray(0);
+}
+
 void GlBackend::DrawSky(const Camera& cam, const Mat4& viewProj, RenderSystem& rs) {
   const RenderSettings& s = rs.settings;
-  glUseProgram(skyProgram_);
-  Mat4 inv = glm::inverse(viewProj);
-  glUniformMatrix4fv(skyInvVP_, 1, GL_FALSE, glm::value_ptr(inv));
-  Vec3 cp = cam.transform().position();
-  glUniform3f(skyCam_, cp.x, cp.y, cp.z);
-  glUniform3f(skyTop_, s.skyTop.r, s.skyTop.g, s.skyTop.b);
-  glUniform3f(skyHorizon_, s.skyHorizon.r, s.skyHorizon.g, s.skyHorizon.b);
-  glUniform3f(skyGround_, s.skyGround.r, s.skyGround.g, s.skyGround.b);
+  bool dome = !cam.orthographic;
+  const SkyProgram& p = dome ? skyDome_ : skyFlat_;
+  glUseProgram(p.id);
+  if (dome) {
+    Mat4 rotation = Mat4(glm::mat3(cam.worldToCameraMatrix()));
+    Mat4 vp = cam.projectionMatrix() * rotation;
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(vp));
+  } else {
+    Mat4 inv = glm::inverse(viewProj);
+    glUniformMatrix4fv(p.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
+    Vec3 cp = cam.transform().position();
+    glUniform3f(p.camPos, cp.x, cp.y, cp.z);
+  }
+  glUniform3f(p.top, s.skyTop.r, s.skyTop.g, s.skyTop.b);
+  glUniform3f(p.horizon, s.skyHorizon.r, s.skyHorizon.g, s.skyHorizon.b);
+  glUniform3f(p.ground, s.skyGround.r, s.skyGround.g, s.skyGround.b);
   // Drawn after the opaque world at the far plane, so only uncovered pixels pay for it.
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
-  glBindVertexArray(emptyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  if (dome) {
+    glBindVertexArray(skyVao_);
+    glDrawElements(GL_TRIANGLES, skyIndices_, GL_UNSIGNED_SHORT, nullptr);
+    frame_.triangles += skyIndices_ / 3;
+  } else {
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    frame_.triangles += 1;
+  }
   glEnable(GL_CULL_FACE);
   glDepthMask(GL_TRUE);
   glDepthFunc(GL_LESS);
   ++frame_.drawCalls;
-  frame_.triangles += 1;
 }
 
 void GlBackend::DrawCamera(RenderSystem& rs, Camera& cam, const std::vector<Renderer*>& visible) {
@@ -1296,11 +1363,12 @@ void GlBackend::DrawCamera(RenderSystem& rs, Camera& cam, const std::vector<Rend
     if (it.program) transparent_.push_back(std::move(it));
   }
 
+  // Front to back, so that what is hidden behind a nearer draw fails the depth test before its
+  // fragment shader runs (the rasteriser's early depth test); the state sort only breaks ties.
   std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.distance != b.distance) return a.distance < b.distance;
     if (a.program != b.program) return a.program < b.program;
-    if (a.material != b.material) return a.material < b.material;
-    if (a.mesh != b.mesh) return a.mesh < b.mesh;
-    return a.distance < b.distance;
+    return a.material < b.material;
   });
   // Back to front; equal distances keep the order they were gathered in.
   for (std::size_t i = 0; i < transparent_.size(); ++i) transparent_[i].order = static_cast<uint32_t>(i);
