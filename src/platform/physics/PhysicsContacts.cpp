@@ -84,11 +84,16 @@ void PhysicsWorld::Impl::GatherContacts() {
         rc.sb = c0;
         rc.normal = -p.m_normalWorldOnB;
       }
+      rc.seq = static_cast<uint32_t>(raw.size());
       raw.push_back(rc);
     }
   }
-  std::stable_sort(raw.begin(), raw.end(),
-                   [](const RawContact& x, const RawContact& y) { return KeyLess(x.a, x.b, y.a, y.b); });
+  // A total order, so a plain sort gives the stable result without the buffer stable_sort would
+  // take every step.
+  std::sort(raw.begin(), raw.end(), [](const RawContact& x, const RawContact& y) {
+    if (x.a != y.a || x.b != y.b) return KeyLess(x.a, x.b, y.a, y.b);
+    return x.seq < y.seq;
+  });
 
   next.clear();
   events.clear();

@@ -93,6 +93,7 @@ struct PhysicsWorld::Impl {
     btVector3 point;
     btVector3 normal;  // from b towards a
     float distance = 0;
+    uint32_t seq = 0;  // order found in: keeps a pair's points in manifold order after sorting
   };
   struct Touch {
     uint64_t a = 0, b = 0;

@@ -13,6 +13,9 @@ namespace gw {
 class Button final : public Component {
   GW_COMPONENT(Button, Component)
 
+ public:
+  Button() { pointers_.reserve(4); }  // a few fingers at once without growing during play
+
   bool interactable = true;
   Event onClick;
   Color normalColor{1, 1, 1, 1};

@@ -10,6 +10,13 @@
 
 namespace gw {
 
+// Room for every finger, key binding and gamepad button at once, so that input during play does
+// not grow these lists.
+EventSystem::EventSystem() {
+  queue_.reserve(64);
+  held_.reserve(32);
+}
+
 EventSystem& EventSystem::Get() { return Engine::Get().GetSystem<EventSystem>(); }
 
 // ---- input ---------------------------------------------------------------------------------
@@ -187,7 +194,9 @@ void EventSystem::CollectDrawList(std::vector<Graphic*>& out) {
     Canvas* c = e.canvas.get();
     if (c && c->isActiveAndEnabled() && c->isRootCanvas()) canvasScratch_.push_back(e);
   }
-  std::stable_sort(canvasScratch_.begin(), canvasScratch_.end(), [](const CanvasEntry& a, const CanvasEntry& b) {
+  // Registration order breaks ties, so a plain sort is stable here and takes no buffer (this runs
+  // every drawn frame and on every pointer event).
+  std::sort(canvasScratch_.begin(), canvasScratch_.end(), [](const CanvasEntry& a, const CanvasEntry& b) {
     int sa = a.canvas->sortingOrder, sb = b.canvas->sortingOrder;
     return sa != sb ? sa < sb : a.order < b.order;
   });

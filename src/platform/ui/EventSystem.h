@@ -27,6 +27,7 @@ class Canvas;
 
 class EventSystem final : public EngineSystem {
  public:
+  EventSystem();
   static EventSystem& Get();  // Engine::Get().GetSystem<EventSystem>()
 
   // ---- raw pointer input (screen pixels, origin bottom left) ----
