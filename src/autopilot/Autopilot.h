@@ -16,8 +16,9 @@ class Autopilot : public Component {
   GW_COMPONENT(Autopilot, Component)
 
   // The lap, in order, on the ground plane (y is ignored).
-  std::vector<Vec3> waypoints{{-62, 0, -62}, {-62, 0, 62}, {62, 0, 62}, {62, 0, -62}};
-  float waypointRadius = 14;   // metres: close enough, take the next one
+  std::vector<Vec3> waypoints{{-62, 0, -62}, {-62, 0, 0}, {-62, 0, 62}, {0, 0, 62},
+                              {62, 0, 62},   {62, 0, 0},  {62, 0, -62}, {0, 0, -62}};
+  float waypointRadius = 10;   // metres: close enough, take the next one
   float steerDeadZone = 6;     // degrees of heading error that need no steering
   float cornerSpeed = 12;      // m/s: above this, brake for sharp turns
   float startDelay = 1.5f;     // seconds on the start screen before pressing start
