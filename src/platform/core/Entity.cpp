@@ -79,17 +79,21 @@ void Entity::SendMessage(MessageId id, const MessageArg& arg, SendMessageOptions
     Log::Error("SendMessage " + id.name() + " has no receiver!", this);
 }
 
-void Entity::BroadcastMessage(std::string_view name, MessageArg arg, SendMessageOptions opt) const {
-  MessageId id(name);
-  std::vector<Entity*> tree;
+void Entity::AppendTree(std::vector<Entity*>& out) const {
   std::vector<const Entity*> stack{this};
   while (!stack.empty()) {
     const Entity* e = stack.back();
     stack.pop_back();
-    tree.push_back(const_cast<Entity*>(e));
+    out.push_back(const_cast<Entity*>(e));
     auto& ch = e->transform_->children();
     for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->entity());
   }
+}
+
+void Entity::BroadcastMessage(std::string_view name, MessageArg arg, SendMessageOptions opt) const {
+  MessageId id(name);
+  std::vector<Entity*> tree;
+  AppendTree(tree);
   bool any = false;
   for (Entity* e : tree) {
     if (!e->activeInHierarchy_) continue;

@@ -81,6 +81,9 @@ class Entity final : public Object {
   void BroadcastMessage(std::string_view name, MessageArg arg = {},
                         SendMessageOptions opt = SendMessageOptions::DontRequireReceiver) const;
 
+  // Appends this entity and all its descendants, parents before children, children in order.
+  void AppendTree(std::vector<Entity*>& out) const;
+
   template <class T>
   static T* Cast(Component* c) {
     if constexpr (std::is_same_v<T, Component>) {

@@ -64,47 +64,32 @@ Entity* Scene::CreateEntity(std::string name, Transform* parent) {
 }
 
 void Scene::AdoptTemplate(Entity* root) {
-  std::vector<Entity*> stack{root};
-  while (!stack.empty()) {
-    Entity* e = stack.back();
-    stack.pop_back();
+  std::vector<Entity*> all;
+  root->AppendTree(all);
+  for (Entity* e : all) {
     e->isTemplate_ = true;
     e->persistent_ = true;
     e->building_ = false;
     e->activeInHierarchy_ = false;
-    for (Transform* c : e->transform_->children_) stack.push_back(&c->entity());
   }
 }
 
 void Scene::ActivateLoaded(const std::vector<Entity*>& roots) {
-  std::vector<Entity*> stack(roots.rbegin(), roots.rend());
   std::vector<Entity*> all;
-  while (!stack.empty()) {
-    Entity* e = stack.back();
-    stack.pop_back();
-    all.push_back(e);
-    auto& ch = e->transform_->children_;
-    for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->entity());
-  }
+  for (Entity* r : roots) r->AppendTree(all);
   for (Entity* e : all) e->building_ = false;
   for (Entity* r : roots) r->RefreshActiveInHierarchy();
 }
 
 void Scene::DestroyTreeSilently(Entity* root) {
-  std::vector<Entity*> stack{root};
   std::vector<Entity*> all;
-  while (!stack.empty()) {
-    Entity* e = stack.back();
-    stack.pop_back();
-    all.push_back(e);
-    for (Transform* c : e->transform_->children_) stack.push_back(&c->entity());
-  }
+  root->AppendTree(all);
   root->transform_->DetachFromParent();
   for (Entity* e : all) {
     e->alive_ = false;
     for (auto& c : e->components_) RemoveFromLists(c.get());
   }
-  for (Entity* e : all) FreeEntity(e);
+  FreeEntity(root);  // frees the whole tree
 }
 
 void Scene::OnComponentAdded(Component* c) {
@@ -315,14 +300,7 @@ void Scene::TearDownComponent(Component* c) {
 void Scene::TearDownEntity(Entity& e) {
   // Disable steps first (parent before children), then destroy steps, then the flags.
   std::vector<Entity*> all;
-  std::vector<Entity*> stack{&e};
-  while (!stack.empty()) {
-    Entity* x = stack.back();
-    stack.pop_back();
-    all.push_back(x);
-    auto& ch = x->transform_->children_;
-    for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->entity());
-  }
+  e.AppendTree(all);
   for (Entity* x : all) {
     if (x->activeInHierarchy_) {
       x->activeInHierarchy_ = false;
@@ -347,23 +325,15 @@ void Scene::TearDownEntity(Entity& e) {
 void Scene::FreeEntity(Entity* e) {
   // Children are freed with their parent; unlink them first so nothing points back.
   std::vector<Entity*> all;
-  std::vector<Entity*> stack{e};
-  while (!stack.empty()) {
-    Entity* x = stack.back();
-    stack.pop_back();
-    all.push_back(x);
-    for (Transform* c : x->transform_->children_) stack.push_back(&c->entity());
-  }
+  e->AppendTree(all);
   for (Entity* x : all) {
     x->transform_->children_.clear();
     x->transform_->parent_ = nullptr;
   }
-  for (Entity* x : all)
-    for (auto& p : entities_)
-      if (p.get() == x) {
-        p.reset();
-        break;
-      }
+  // One pass over the scene's list, not one per freed entity.
+  std::sort(all.begin(), all.end());
+  for (auto& p : entities_)
+    if (std::binary_search(all.begin(), all.end(), p.get())) p.reset();
   entities_.erase(std::remove(entities_.begin(), entities_.end(), nullptr), entities_.end());
 }
 

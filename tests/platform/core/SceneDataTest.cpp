@@ -96,6 +96,8 @@ TEST_F(SceneData, ErrorsNameFilePathAndProblemAndLeaveNothingBehind) {
        "bad.json: $.entities[1].components[0].other: no entity \"Missing/Thing\" in this file"},
       {R"({"entities": [{"name": "a", "position": [1, 2]}]})", "bad.json: $.entities[1].position: expected 3 numbers"},
       {R"({"entities": [{"name": "a", "colour": 1}]})", "bad.json: $.entities[1].colour: unknown entity key"},
+      {R"({"entities": [{"name": "p", "children": [{"name": "q", "children": [{"name": "r"}]}]}, {"name": "a", "colour": 1}]})",
+       "bad.json: $.entities[2].colour: unknown entity key"},
       {R"({"entities": [{"template": "NoSuch"}]})", "template \"NoSuch\" cannot be loaded"},
       {R"({"entities": [)", "bad.json: not valid JSON"},
   };
