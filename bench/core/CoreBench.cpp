@@ -2,23 +2,12 @@
 //   bench_core --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 
 #include "platform/core/Entity.h"
 #include "support/World.h"
+#include "AllocationCounter.h"
 
-// Counts every heap allocation of the process, to show that a running scene allocates nothing
-// per frame.
-static std::atomic<long> gAllocations{0};
-void* operator new(std::size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace gw {
 namespace {
@@ -142,13 +131,13 @@ void BM_AllocationsPerFrame(benchmark::State& state) {
   testing::World w;
   for (int i = 0; i < 1000; ++i) w.CreateEntity("e")->AddComponent<Spinner>();
   w.Step(10);
-  long before = gAllocations.load();
+  long before = bench::AllocationCount();
   int64_t frames = 0;
   for (auto _ : state) {
     w.Step(1);
     ++frames;
   }
-  state.counters["allocations_per_frame"] = static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames);
+  state.counters["allocations_per_frame"] = static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_AllocationsPerFrame);
 

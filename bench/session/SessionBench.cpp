@@ -3,23 +3,14 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 
 #include "autopilot/Autopilot.h"
 #include "game/GameTypes.h"
 #include "platform/app/App.h"
 #include "support/World.h"
+#include "AllocationCounter.h"
 
-static std::atomic<long> gAllocations{0};
-void* operator new(std::size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace gw {
 namespace {
@@ -39,13 +30,13 @@ std::unique_ptr<testing::World> StartSession() {
 void BM_SessionFrame(benchmark::State& state) {
   auto w = StartSession();
   w->RunSeconds(5);
-  long before = gAllocations.load();
+  long before = bench::AllocationCount();
   int64_t frames = 0;
   for (auto _ : state) {
     w->Step(1);
     ++frames;
   }
-  state.counters["allocations_per_frame"] = static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames);
+  state.counters["allocations_per_frame"] = static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_SessionFrame)->Unit(benchmark::kMicrosecond);
 
