@@ -309,16 +309,8 @@ void Scene::TearDownEntity(Entity& e) {
   }
   for (Entity* x : all) {
     x->alive_ = false;
-    for (std::size_t i = 0; i < x->components_.size(); ++i) {
-      Component* c = x->components_[i].get();
-      StopRoutines(c);
-      CancelInvokes(c);
-      RemoveFromLists(c);
-      if (c->awoken_) {
-        c->awoken_ = false;
-        c->OnDestroy();
-      }
-    }
+    // Already inactive, so this does the destroy steps only.
+    for (std::size_t i = 0; i < x->components_.size(); ++i) TearDownComponent(x->components_[i].get());
   }
 }
 
