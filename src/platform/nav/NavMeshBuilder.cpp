@@ -233,6 +233,12 @@ void NavGeometry::AddBox(const Mat4& world) {
   }
 }
 
+void NavGeometry::Append(const NavGeometry& other) {
+  const int base = vertexCount();
+  verts.insert(verts.end(), other.verts.begin(), other.verts.end());
+  for (int i : other.tris) tris.push_back(base + i);
+}
+
 uint64_t HashNavInput(const NavGeometry& g, const NavBuildSettings& s) {
   Hasher h;
   h.Value(kBakeVersion);

@@ -20,6 +20,7 @@ struct NavGeometry {
   void AddTriangle(Vec3 a, Vec3 b, Vec3 c);
   // An oriented box: `world` maps the unit cube [-0.5, 0.5]^3 to the box.
   void AddBox(const Mat4& world);
+  void Append(const NavGeometry& other);
   int vertexCount() const { return static_cast<int>(verts.size() / 3); }
   int triangleCount() const { return static_cast<int>(tris.size() / 3); }
   bool empty() const { return tris.empty(); }

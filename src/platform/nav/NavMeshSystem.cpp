@@ -129,9 +129,7 @@ void NavMeshSystem::ReleaseMesh() {
 void NavMeshSystem::Invalidate() { stale_ = true; }
 
 void NavMeshSystem::AddExtraGeometry(const NavGeometry& g) {
-  const int base = extra_.vertexCount();
-  extra_.verts.insert(extra_.verts.end(), g.verts.begin(), g.verts.end());
-  for (int i : g.tris) extra_.tris.push_back(base + i);
+  extra_.Append(g);
   stale_ = true;
 }
 
@@ -184,11 +182,7 @@ bool NavMeshSystem::EnsureMesh() {
     hasPendingSettings_ = false;
   }
   NavGeometry geometry = GatherSceneGeometry(Engine::Get().scene());
-  if (!extra_.empty()) {
-    const int base = geometry.vertexCount();
-    geometry.verts.insert(geometry.verts.end(), extra_.verts.begin(), extra_.verts.end());
-    for (int i : extra_.tris) geometry.tris.push_back(base + i);
-  }
+  if (!extra_.empty()) geometry.Append(extra_);
   uint64_t hash = HashNavInput(geometry, settings_);
   if (mesh_ && hash == hash_) return true;
   ReleaseMesh();
