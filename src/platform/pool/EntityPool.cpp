@@ -46,8 +46,7 @@ const EntityPool::Pool* EntityPool::FindPool(const Entity& templ) const {
 }
 
 uint32_t EntityPool::PoolFor(const Entity& templ) {
-  for (uint32_t i = 0; i < pools_.size(); ++i)
-    if (pools_[i].key == KeyOf(templ) && pools_[i].templ.get() == &templ) return i;
+  if (const Pool* p = FindPool(templ)) return static_cast<uint32_t>(p - pools_.data());
   Pool p;
   p.templ = &templ;
   p.key = KeyOf(templ);
