@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <type_traits>
 
 #include "platform/core/DataNode.h"
 
@@ -14,15 +15,25 @@ namespace {
 
 constexpr float kMinClipDuration = 0.01f;
 
-template <class T>
-Vec3 Lerp3(const Vec3& a, const Vec3& b, T t) {
-  return a + (b - a) * static_cast<float>(t);
-}
-
 // Index of the last key at or before t (times sorted, at least two keys, t inside the range).
 std::size_t KeyBefore(const std::vector<float>& times, float t) {
   auto it = std::upper_bound(times.begin(), times.end(), t);
   return static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, (it - times.begin()) - 1));
+}
+
+// One track of keys: held before the first key and after the last, interpolated in between.
+template <class T>
+T SampleKeys(const std::vector<float>& times, const std::vector<T>& values, float t) {
+  if (values.size() == 1 || t <= times.front()) return values.front();
+  if (t >= times.back()) return values.back();
+  std::size_t i = KeyBefore(times, t);
+  float span = times[i + 1] - times[i];
+  float u = span > 0 ? (t - times[i]) / span : 1.0f;
+  if constexpr (std::is_same_v<T, Quat>) {
+    return math::Slerp(values[i], values[i + 1], u);
+  } else {
+    return math::Lerp(values[i], values[i + 1], u);
+  }
 }
 
 void CheckKeys(const DataNode& n, const char* what, float duration, std::vector<float>& times, std::vector<Vec3>& values) {
@@ -104,23 +115,9 @@ std::vector<std::string> Names(const DataNode& n) {
 
 }  // namespace
 
-Vec3 TransformCurve::SamplePosition(float t) const {
-  if (positions.size() == 1 || t <= positionTimes.front()) return positions.front();
-  if (t >= positionTimes.back()) return positions.back();
-  std::size_t i = KeyBefore(positionTimes, t);
-  float span = positionTimes[i + 1] - positionTimes[i];
-  float u = span > 0 ? (t - positionTimes[i]) / span : 1.0f;
-  return Lerp3(positions[i], positions[i + 1], u);
-}
+Vec3 TransformCurve::SamplePosition(float t) const { return SampleKeys(positionTimes, positions, t); }
 
-Quat TransformCurve::SampleRotation(float t) const {
-  if (rotations.size() == 1 || t <= rotationTimes.front()) return rotations.front();
-  if (t >= rotationTimes.back()) return rotations.back();
-  std::size_t i = KeyBefore(rotationTimes, t);
-  float span = rotationTimes[i + 1] - rotationTimes[i];
-  float u = span > 0 ? (t - rotationTimes[i]) / span : 1.0f;
-  return math::Slerp(rotations[i], rotations[i + 1], u);
-}
+Quat TransformCurve::SampleRotation(float t) const { return SampleKeys(rotationTimes, rotations, t); }
 
 int AnimatorController::FindState(std::string_view n) const {
   for (std::size_t i = 0; i < states.size(); ++i)
