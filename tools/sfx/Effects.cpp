@@ -14,6 +14,12 @@ Buffer ToBuffer(const std::vector<float>& mono, float peak, bool wraps = false) 
   return b;
 }
 
+// A one-shot clip: faded out over its last `fade` seconds so that its end never clicks.
+Buffer OneShot(Signal& sig, double fade, float peak) {
+  FadeEnds(sig.s, kRate, 0, fade);
+  return ToBuffer(sig.s, peak);
+}
+
 // Noise that loops: `seconds` long, band-passed at `hz`, seam hidden by a crossfade.
 std::vector<float> LoopedNoise(Rng& rng, double seconds, double hz, double q) {
   Signal sig(kRate, seconds + 0.08);
@@ -27,41 +33,41 @@ void AddInto(std::vector<float>& dst, const std::vector<float>& src, double gain
   for (std::size_t i = 0; i < dst.size() && i < src.size(); ++i) dst[i] += static_cast<float>(src[i] * gain);
 }
 
+// The shared loop of the struck sounds below: from `start`, `gain` times a percussive envelope
+// times `sample(t)`, stopping once the envelope has died away (but never before `settle` s, while
+// it may still be rising).
+template <class Sample>
+void AddStruck(Signal& sig, double start, double attack, double tau, double settle, double gain, Sample&& sample) {
+  for (std::size_t i = static_cast<std::size_t>(std::max(0.0, start * kRate)); i < sig.size(); ++i) {
+    double t = sig.t(i) - start;
+    double env = Percussive(t, attack, tau);
+    if (t > settle && env < 1e-4) break;
+    sig.s[i] += static_cast<float>(gain * env * sample(t));
+  }
+}
+
 // Filtered noise burst: band-passed at `hz` (sweeping toward `sweepTo` if given), percussive.
 void AddNoiseBurst(Signal& sig, Rng& rng, double start, double hz, double q, double attack, double tau,
                    double gain, double sweepTo = 0) {
   Svf f;
-  for (std::size_t i = static_cast<std::size_t>(std::max(0.0, start * kRate)); i < sig.size(); ++i) {
-    double t = sig.t(i) - start;
-    double env = Percussive(t, attack, tau);
-    if (t > attack && env < 1e-4) break;
+  AddStruck(sig, start, attack, tau, attack, gain, [&](double t) {
     double cutoff = sweepTo > 0 ? hz * std::pow(sweepTo / hz, std::min(1.0, t / (5 * tau))) : hz;
-    sig.s[i] += static_cast<float>(gain * env * f.Band(rng.Noise(), cutoff, q, kRate));
-  }
+    return f.Band(rng.Noise(), cutoff, q, kRate);
+  });
 }
 
 // A low thump: a sine whose pitch drops from `from` toward `to`.
 void AddThump(Signal& sig, double start, double from, double to, double tau, double gain) {
   Osc o;
-  for (std::size_t i = static_cast<std::size_t>(std::max(0.0, start * kRate)); i < sig.size(); ++i) {
-    double t = sig.t(i) - start;
-    double env = Percussive(t, 0.002, tau);
-    if (t > 0.01 && env < 1e-4) break;
-    double hz = to + (from - to) * std::exp(-t / (tau * 0.5));
-    sig.s[i] += static_cast<float>(gain * env * Sine(o, hz, kRate));
-  }
+  AddStruck(sig, start, 0.002, tau, 0.01, gain,
+            [&](double t) { return Sine(o, to + (from - to) * std::exp(-t / (tau * 0.5)), kRate); });
 }
 
 // A noise tail that darkens as it fades: the surroundings answering a shot or a blast.
 void AddTail(Signal& sig, Rng& rng, double start, double tau, double fromHz, double toHz, double gain) {
   Svf f;
-  for (std::size_t i = static_cast<std::size_t>(std::max(0.0, start * kRate)); i < sig.size(); ++i) {
-    double t = sig.t(i) - start;
-    double env = Percussive(t, 0.008, tau);
-    if (t > 0.01 && env < 1e-4) break;
-    double hz = toHz + (fromHz - toHz) * std::exp(-t / tau);
-    sig.s[i] += static_cast<float>(gain * env * f.Low(rng.Noise(), hz, 0.7, kRate));
-  }
+  AddStruck(sig, start, 0.008, tau, 0.01, gain,
+            [&](double t) { return f.Low(rng.Noise(), toHz + (fromHz - toHz) * std::exp(-t / tau), 0.7, kRate); });
 }
 
 // One gun report: crack, body, thump and tail. `size` 0.5 (light) .. 2 (shotgun).
@@ -137,8 +143,7 @@ Recipe MgShot() {
   return {"mg_shot", "machine-gun shot, 0.25 s: sharp crack, short body and thump", [](Rng& rng) {
             Signal sig(kRate, 0.25);
             AddGunshot(sig, rng, 0.0, 0.8, 2200);
-            FadeEnds(sig.s, kRate, 0, 0.02);
-            return ToBuffer(sig.s, 0.9f);
+            return OneShot(sig, 0.02, 0.9f);
           }};
 }
 
@@ -166,8 +171,7 @@ Recipe ShotgunShot() {
             AddMetal(sig, rng, 0.50, 1400, 0.02, 0.05);
             AddNoiseBurst(sig, rng, 0.62, 2300, 3.0, 0.0005, 0.010, 0.3);
             AddMetal(sig, rng, 0.62, 1200, 0.03, 0.06);
-            FadeEnds(sig.s, kRate, 0, 0.05);
-            return ToBuffer(sig.s, 0.95f);
+            return OneShot(sig, 0.05, 0.95f);
           }};
 }
 
@@ -177,8 +181,7 @@ Recipe CarbineShot() {
             AddGunshot(sig, rng, 0.0, 1.2, 3000);
             AddNoiseBurst(sig, rng, 0.0, 6000, 2.0, 0.0003, 0.006, 0.6);
             AddTail(sig, rng, 0.06, 0.12, 2000, 400, 0.12);  // slap back from the surroundings
-            FadeEnds(sig.s, kRate, 0, 0.04);
-            return ToBuffer(sig.s, 0.9f);
+            return OneShot(sig, 0.04, 0.9f);
           }};
 }
 
@@ -204,8 +207,7 @@ Recipe EnemyShot() {
   return {"enemy_shot", "enemy rifle shot, 0.35 s: lighter, thinner crack than the carbine", [](Rng& rng) {
             Signal sig(kRate, 0.35);
             AddGunshot(sig, rng, 0.0, 0.7, 2600);
-            FadeEnds(sig.s, kRate, 0, 0.03);
-            return ToBuffer(sig.s, 0.8f);
+            return OneShot(sig, 0.03, 0.8f);
           }};
 }
 
@@ -252,8 +254,7 @@ Recipe BulletImpact(int variant) {
                 sig.s[i] += static_cast<float>(0.35 * Gate(t, 0.02, 0.2, 0.22) * Sine(o, hz, kRate));
               }
             }
-            FadeEnds(sig.s, kRate, 0, 0.03);
-            return ToBuffer(sig.s, 0.8f);
+            return OneShot(sig, 0.03, 0.8f);
           }};
 }
 
@@ -277,8 +278,7 @@ Recipe Explosion() {
               AddNoiseBurst(sig, rng, at, rng.Range(1200, 4000), 2.0, 0.0005, rng.Range(0.005, 0.02),
                             rng.Range(0.05, 0.2) * (1.6 - at));
             }
-            FadeEnds(sig.s, kRate, 0, 0.2);
-            return ToBuffer(sig.s, 0.95f);
+            return OneShot(sig, 0.2, 0.95f);
           }};
 }
 
@@ -291,8 +291,7 @@ Recipe CarHit() {
                             rng.Range(0.3, 0.7));
             AddMetal(sig, rng, 0.0, 310, 0.25, 0.25);
             AddMetal(sig, rng, 0.05, 520, 0.15, 0.15);
-            FadeEnds(sig.s, kRate, 0, 0.08);
-            return ToBuffer(sig.s, 0.95f);
+            return OneShot(sig, 0.08, 0.95f);
           }};
 }
 
@@ -302,8 +301,7 @@ Recipe PlayerHit() {
             AddThump(sig, 0.0, 140, 70, 0.05, 0.9);
             AddNoiseBurst(sig, rng, 0.0, 1200, 1.0, 0.001, 0.02, 0.6);
             AddMetal(sig, rng, 0.0, 620, 0.09, 0.3);
-            FadeEnds(sig.s, kRate, 0, 0.05);
-            return ToBuffer(sig.s, 0.85f);
+            return OneShot(sig, 0.05, 0.85f);
           }};
 }
 
@@ -316,8 +314,7 @@ Recipe BarrelHit() {
                         rng.Uniform());
             AddThump(sig, 0.0, 90, 60, 0.06, 0.5);
             AddNoiseBurst(sig, rng, 0.0, 1500, 1.0, 0.0005, 0.006, 0.6);
-            FadeEnds(sig.s, kRate, 0, 0.1);
-            return ToBuffer(sig.s, 0.85f);
+            return OneShot(sig, 0.1, 0.85f);
           }};
 }
 
@@ -331,8 +328,7 @@ Recipe CratePickup() {
               double f = MidiHz(notes[k]);
               AddPartials(sig, 0.07 * k, {{f, 0.5, 0.25}, {f * 2.0, 0.15, 0.12}, {f * 2.76, 0.1, 0.08}}, rng.Uniform());
             }
-            FadeEnds(sig.s, kRate, 0, 0.08);
-            return ToBuffer(sig.s, 0.7f);
+            return OneShot(sig, 0.08, 0.7f);
           }};
 }
 
@@ -358,8 +354,7 @@ Recipe UiClick() {
             Signal sig(kRate, 0.06);
             AddPartials(sig, 0.0, {{1800, 0.6, 0.008}, {3600, 0.2, 0.004}});
             AddNoiseBurst(sig, rng, 0.0, 5000, 1.0, 0.0002, 0.001, 0.4);
-            FadeEnds(sig.s, kRate, 0, 0.01);
-            return ToBuffer(sig.s, 0.6f);
+            return OneShot(sig, 0.01, 0.6f);
           }};
 }
 
@@ -386,8 +381,7 @@ Recipe GameOver() {
             }
             AddThump(sig, 1.05, 80, 45, 0.4, 0.8);
             AddTail(sig, rng, 1.05, 0.3, 1500, 150, 0.2);
-            FadeEnds(sig.s, kRate, 0, 0.2);
-            return ToBuffer(sig.s, 0.85f);
+            return OneShot(sig, 0.2, 0.85f);
           }};
 }
 
