@@ -251,12 +251,16 @@ void FillHit(RaycastHit* hit, ColliderSlot* c, Vec3 point, Vec3 normal, float di
 
 }  // namespace
 
+void PhysicsWorld::PrepareQuery() {
+  if (impl_->syncedFrame != Engine::Get().time().frameCount) SyncTransforms();
+  impl_->Flush();
+}
+
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t mask, RaycastHit* hit) {
   if (hit) *hit = RaycastHit{};
   float len = glm::length(direction);
   if (!(len > 0) || !(maxDistance > 0)) return false;
-  if (impl_->syncedFrame != Engine::Get().time().frameCount) SyncTransforms();
-  impl_->Flush();
+  PrepareQuery();
   Vec3 dir = direction / len;
   float reach = std::min(maxDistance, kMaxQueryLength);
   btVector3 from = ToBt(origin), to = ToBt(origin + dir * reach);
@@ -275,8 +279,7 @@ bool PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, float m
   float len = glm::length(direction);
   if (!(len > 0) || !(maxDistance > 0)) return false;
   if (!(radius > 0)) return Raycast(origin, direction, maxDistance, mask, hit);
-  if (impl_->syncedFrame != Engine::Get().time().frameCount) SyncTransforms();
-  impl_->Flush();
+  PrepareQuery();
   Vec3 dir = direction / len;
   float reach = std::min(maxDistance, kMaxQueryLength);
   // What the sphere already overlaps where it starts is not "hit" by moving away from it.
@@ -297,8 +300,7 @@ bool PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, float m
 int PhysicsWorld::OverlapSphere(Vec3 position, float radius, uint32_t mask, std::vector<Collider*>& out) {
   out.clear();
   if (!(radius >= 0)) return 0;
-  if (impl_->syncedFrame != Engine::Get().time().frameCount) SyncTransforms();
-  impl_->Flush();
+  PrepareQuery();
   std::vector<ColliderSlot*>& found = impl_->overlapScratch;
   Overlaps(impl_->world, position, radius, mask, found);
   // The order colliders entered the world: stable from run to run, whatever Bullet's tree does.

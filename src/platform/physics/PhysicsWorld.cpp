@@ -729,17 +729,23 @@ void PhysicsWorld::Impl::BuildJoint(JointSlot& js) {
   js.constraint = std::move(c);
 }
 
+namespace {
+// The connected body entered or left the world since the constraint was built (or, with none
+// built, the joint can now be built: it has no connected body, or that body is in the world).
+bool ConnectionChanged(const JointSlot& j) {
+  Rigidbody* other = j.joint->connectedBody.get();
+  BodySlot* want = other ? other->slot() : nullptr;
+  return j.constraint ? want != j.b : (!other || want);
+}
+}  // namespace
+
 void PhysicsWorld::Impl::Flush() {
   if (!structureDirty) return;
   structureDirty = false;
   for (auto& b : bodies)
     if (b->shapeDirty) RebuildBody(*b);
   for (auto& j : joints) {
-    Joint& joint = *j->joint;
-    Rigidbody* other = joint.connectedBody.get();
-    BodySlot* want = other ? other->slot_ : nullptr;
-    if (j->constraint && want != j->b) j->dirty = true;
-    if (!j->constraint && (!other || want)) j->dirty = true;
+    if (ConnectionChanged(*j)) j->dirty = true;
     if (j->dirty) BuildJoint(*j);
   }
   structureDirty = false;
@@ -750,10 +756,7 @@ void PhysicsWorld::Impl::Flush() {
 void PhysicsWorld::Impl::Sync(bool forStep, float dt) {
   // Joints watch their fields and their connected body (it may have entered or left the world).
   for (auto& j : joints) {
-    Rigidbody* other = j->joint->connectedBody.get();
-    BodySlot* want = other ? other->slot_ : nullptr;
-    if ((j->constraint && want != j->b) || (!j->constraint && (!other || want)) ||
-        !(ReadJointKey(*j->joint) == j->key)) {
+    if (ConnectionChanged(*j) || !(ReadJointKey(*j->joint) == j->key)) {
       j->dirty = true;
       structureDirty = true;
     }

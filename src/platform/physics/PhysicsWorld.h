@@ -81,6 +81,7 @@ class PhysicsWorld final : public EngineSystem {
   Impl& impl() { return *impl_; }
 
  private:
+  void PrepareQuery();  // this frame's moves and changed bodies and joints reach Bullet first
   std::unique_ptr<Impl> impl_;
   Vec3 gravity_{0, -9.81f, 0};
   std::array<uint32_t, 32> collisionMatrix_;
