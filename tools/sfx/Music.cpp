@@ -292,10 +292,8 @@ Buffer Compose(const Style& st, Rng& rng) {
   return out;
 }
 
-Recipe Track(Style st) {
-  std::string what = st.what;
-  std::string name = st.name;
-  return {name, what, [st](Rng& rng) { return Compose(st, rng); }};
+Recipe Track(const Style& st) {
+  return {st.name, st.what, [st](Rng& rng) { return Compose(st, rng); }};
 }
 
 }  // namespace
