@@ -47,7 +47,8 @@ void VehicleController::FixedUpdate() {
   // 3.
   previousSpeed = speed;
   // 4. Signed forward speed in the car's own frame.
-  Rigidbody* body = GetComponent<Rigidbody>();
+  Rigidbody* body = body_.get();
+  if (!body) body_ = body = GetComponent<Rigidbody>();
   if (!body) return ReportSceneError("rigid body");
   Vec3 localVelocity = transform().InverseTransformDirection(body->velocity());
   velocity = localVelocity.z;

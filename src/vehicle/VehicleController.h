@@ -17,6 +17,8 @@
 
 namespace gw {
 
+class Rigidbody;
+
 class VehicleController : public Component {
   GW_COMPONENT(VehicleController, Component)
 
@@ -81,6 +83,8 @@ class VehicleController : public Component {
   std::vector<float> axleTorques_;
   std::unique_ptr<bool[]> axleEnabled_;
   std::size_t axleScratch_ = 0;
+  // The car's rigid body, looked up again only when it is gone.
+  Ref<Rigidbody> body_;
   bool sceneErrorReported_ = false;
 };
 
