@@ -19,6 +19,8 @@ std::string Key(std::string_view prefix, int n, int m) { return Key(prefix, n) +
 
 // Letters of the five upgrade entries, in the order of CarInfo::cu.
 constexpr const char* kSlots[5] = {"w", "a", "e", "b", "s"};
+// The same entries of the car as last selected.
+constexpr const char* kSelectedSlots[5] = {"ws", "as", "es", "bs", "ss"};
 
 bool EqualsIgnoreCase(const std::string& a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -83,7 +85,7 @@ CarInfo PlayerData::GetCar(int car) {
 CarInfo PlayerData::GetSelectedCar(int car) {
   CarInfo info;
   for (int i = 0; i < 5; ++i)
-    info.cu[static_cast<std::size_t>(i)] = Prefs::GetInt(Key("car", car, std::string(kSlots[i]) + "s"), -1);
+    info.cu[static_cast<std::size_t>(i)] = Prefs::GetInt(Key("car", car, kSelectedSlots[i]), -1);
   return info;
 }
 
@@ -95,7 +97,7 @@ void PlayerData::SaveCar(int car, const CarInfo& carInfo) {
 void PlayerData::SaveSelectedCar(int car, const CarInfo& carInfo) {
   Log::Info(std::to_string(carInfo.cu[0]));
   for (int i = 0; i < 5; ++i)
-    Prefs::SetInt(Key("car", car, std::string(kSlots[i]) + "s"), carInfo.cu[static_cast<std::size_t>(i)]);
+    Prefs::SetInt(Key("car", car, kSelectedSlots[i]), carInfo.cu[static_cast<std::size_t>(i)]);
 }
 
 int PlayerData::LoadWeaponUpgrade(int car, int weapon) { return Prefs::GetInt(Key("wu", car, weapon), -2); }
