@@ -31,9 +31,9 @@ constexpr float kTriggerContactGap = 0.0f;
 
 bool KeyLess(uint64_t a0, uint64_t b0, uint64_t a1, uint64_t b1) { return a0 != a1 ? a0 < a1 : b0 < b1; }
 
-PhysicsWorld::Impl::Event ExitOf(const PhysicsWorld::Impl::Touch& t) {
+PhysicsWorld::Impl::Event EventOf(const PhysicsWorld::Impl::Touch& t, bool enter) {
   PhysicsWorld::Impl::Event ev;
-  ev.enter = false;
+  ev.enter = enter;
   ev.trigger = t.trigger;
   ev.a = t.a;
   ev.b = t.b;
@@ -104,7 +104,7 @@ void PhysicsWorld::Impl::GatherContacts() {
     uint64_t a = raw[i].a, b = raw[i].b;
     // Pairs that ended before this one, in key order.
     while (prev < touching.size() && KeyLess(touching[prev].a, touching[prev].b, a, b))
-      events.push_back(ExitOf(touching[prev++]));
+      events.push_back(EventOf(touching[prev++], false));
     bool known = prev < touching.size() && touching[prev].a == a && touching[prev].b == b;
     Touch t;
     if (known) {
@@ -118,13 +118,7 @@ void PhysicsWorld::Impl::GatherContacts() {
       t.ca = sa->collider;
       t.cb = sb->collider;
       t.trigger = sa->key.trigger || sb->key.trigger;
-      Event ev;
-      ev.enter = true;
-      ev.trigger = t.trigger;
-      ev.a = a;
-      ev.b = b;
-      ev.ca = t.ca;
-      ev.cb = t.cb;
+      Event ev = EventOf(t, true);
       ev.pointBegin = i;
       ev.pointEnd = j;
       ev.velocityA = BodyVelocityBefore(sa->collider);
@@ -134,7 +128,7 @@ void PhysicsWorld::Impl::GatherContacts() {
     next.push_back(std::move(t));
     i = j;
   }
-  for (; prev < touching.size(); ++prev) events.push_back(ExitOf(touching[prev]));
+  for (; prev < touching.size(); ++prev) events.push_back(EventOf(touching[prev], false));
   touching.swap(next);
   // Exits first: something that moved from one volume into another leaves before it enters.
   std::stable_partition(events.begin(), events.end(), [](const Event& e) { return !e.enter; });
@@ -158,7 +152,7 @@ void PhysicsWorld::Impl::EndContactsOf(uint64_t serial) {
           cancelledEnter = true;
         }
     if (!cancelledEnter && !unloading) {
-      events.push_back(ExitOf(t));
+      events.push_back(EventOf(t, false));
       any = true;
     }
     touching.erase(touching.begin() + static_cast<std::ptrdiff_t>(i));
