@@ -33,6 +33,11 @@ Text* AddLabel(Scene& scene, Entity& parent, const std::string& text, int size) 
   t->alignment = TextAnchor::MiddleCenter;
   return t;
 }
+
+// Adds `ad` to the banners that compete for the screen, once.
+void Track(std::vector<std::weak_ptr<AdObject>>& banners, const std::shared_ptr<AdObject>& ad) {
+  if (std::none_of(banners.begin(), banners.end(), [&](auto& w) { return w.lock() == ad; })) banners.push_back(ad);
+}
 }  // namespace
 
 void LocalAdProvider::Initialize(std::function<void(const InitializationStatus&)> onComplete) {
@@ -86,8 +91,7 @@ void LocalAdProvider::Show(const std::shared_ptr<AdObject>& ad) {
 }
 
 void LocalAdProvider::BannerChanged(const std::shared_ptr<AdObject>& ad) {
-  if (std::none_of(banners_.begin(), banners_.end(), [&](auto& w) { return w.lock() == ad; }))
-    banners_.push_back(ad);
+  Track(banners_, ad);
   RefreshWidgets();
 }
 
@@ -127,9 +131,7 @@ void LocalAdProvider::Tick(double now) {
       Post(ad, [err](AdObject& a) { a.OnAdFailedToLoad.Raise(err); });
     } else {
       ad->SetState(AdState::Loaded);
-      if (ad->kind() == AdKind::Banner &&
-          std::none_of(banners_.begin(), banners_.end(), [&](auto& w) { return w.lock() == ad; }))
-        banners_.push_back(ad);
+      if (ad->kind() == AdKind::Banner) Track(banners_, ad);
       Post(ad, [](AdObject& a) { a.OnAdLoaded.Raise(); });
     }
   }
