@@ -85,9 +85,10 @@ Vec3 Rigidbody::GetPointVelocity(Vec3 worldPoint) const {
 
 void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
   btRigidBody* b = Live(*this);
-  if (!b || isKinematic) {
-    if (!b && !isKinematic && mode == ForceMode::Impulse) velocity_ += force / std::max(mass, 1e-6f);
-    if (!b && !isKinematic && mode == ForceMode::VelocityChange) velocity_ += force;
+  if (isKinematic) return;
+  if (!b) {
+    if (mode == ForceMode::Impulse) velocity_ += force / std::max(mass, 1e-6f);
+    if (mode == ForceMode::VelocityChange) velocity_ += force;
     return;
   }
   switch (mode) {
@@ -118,8 +119,9 @@ void Rigidbody::AddForceAtPosition(Vec3 force, Vec3 worldPosition, ForceMode mod
 
 void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
   btRigidBody* b = Live(*this);
-  if (!b || isKinematic) {
-    if (!b && !isKinematic && mode == ForceMode::VelocityChange) angularVelocity_ += torque;
+  if (isKinematic) return;
+  if (!b) {
+    if (mode == ForceMode::VelocityChange) angularVelocity_ += torque;
     return;
   }
   auto inertiaWorld = [&](Vec3 v) {
