@@ -128,12 +128,7 @@ void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
   collisionMatrix_[a] = collide ? (collisionMatrix_[a] | ba) : (collisionMatrix_[a] & ~ba);
   collisionMatrix_[b] = collide ? (collisionMatrix_[b] | ab) : (collisionMatrix_[b] & ~ab);
   if (before == collisionMatrix_[a]) return;
-  // Pairs are filtered when the broadphase first sees them: put everything back in so the
-  // new matrix decides at once.
-  for (auto& c : impl_->colliders)
-    if (c->object) impl_->Readd(c->object.get(), false);
-  for (auto& bs : impl_->bodies)
-    if (bs->inWorld) impl_->Readd(bs->body.get(), true);
+  impl_->ReaddAll();
 }
 
 void PhysicsWorld::ResetSettings() {
@@ -142,12 +137,7 @@ void PhysicsWorld::ResetSettings() {
   bool matrixChanged = all != collisionMatrix_;
   collisionMatrix_ = all;
   SetGravity(Vec3(0, -9.81f, 0));
-  if (matrixChanged) {
-    for (auto& c : impl_->colliders)
-      if (c->object) impl_->Readd(c->object.get(), false);
-    for (auto& bs : impl_->bodies)
-      if (bs->inWorld) impl_->Readd(bs->body.get(), true);
-  }
+  if (matrixChanged) impl_->ReaddAll();
 }
 
 void PhysicsWorld::OnSceneUnloading() {
@@ -171,6 +161,15 @@ void PhysicsWorld::Impl::Readd(btCollisionObject* o, bool isBody) {
     world.removeCollisionObject(o);
     world.addCollisionObject(o, 1, -1);
   }
+}
+
+// Pairs are filtered when the broadphase first sees them: putting everything back in lets a
+// changed layer matrix decide at once.
+void PhysicsWorld::Impl::ReaddAll() {
+  for (auto& c : colliders)
+    if (c->object) Readd(c->object.get(), false);
+  for (auto& b : bodies)
+    if (b->inWorld) Readd(b->body.get(), true);
 }
 
 int PhysicsWorld::colliderCount() const { return static_cast<int>(impl_->colliders.size()); }

@@ -135,6 +135,7 @@ struct PhysicsWorld::Impl {
   void WriteBack();
   void ProjectJoints();
   void Readd(btCollisionObject* o, bool isBody);
+  void ReaddAll();
 
   // ---- contacts (PhysicsContacts.cpp) ----
   void GatherContacts();
