@@ -16,8 +16,7 @@ void BlobShadow::Reflect(TypeBuilder<BlobShadow>& t) {
 
 void BlobShadow::OnEnable() { Engine::Get().GetSystem<RenderSystem>().Add(this); }
 void BlobShadow::OnDisable() {
-  if (Engine* e = Engine::TryGet())
-    if (auto* rs = e->FindSystem<RenderSystem>()) rs->Remove(this);
+  if (RenderSystem* rs = RenderSystem::Find()) rs->Remove(this);
 }
 
 }  // namespace gw

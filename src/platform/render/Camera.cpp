@@ -93,8 +93,7 @@ Ray Camera::ViewportPointToRay(Vec3 v) const {
 Ray Camera::ScreenPointToRay(Vec3 s) const { return ViewportPointToRay(ScreenToViewportPoint(s)); }
 
 Camera* Camera::main() {
-  Engine* e = Engine::TryGet();
-  RenderSystem* rs = e ? e->FindSystem<RenderSystem>() : nullptr;
+  RenderSystem* rs = RenderSystem::Find();
   if (!rs) return nullptr;
   for (Camera* c : rs->cameras())
     if (c->entity().CompareTag("MainCamera")) return c;
@@ -102,14 +101,12 @@ Camera* Camera::main() {
 }
 
 Camera* Camera::current() {
-  Engine* e = Engine::TryGet();
-  RenderSystem* rs = e ? e->FindSystem<RenderSystem>() : nullptr;
+  RenderSystem* rs = RenderSystem::Find();
   return rs ? rs->currentCamera() : nullptr;
 }
 
 std::vector<Camera*> Camera::allCameras() {
-  Engine* e = Engine::TryGet();
-  RenderSystem* rs = e ? e->FindSystem<RenderSystem>() : nullptr;
+  RenderSystem* rs = RenderSystem::Find();
   if (!rs) return {};
   std::vector<Camera*> out = rs->cameras();
   std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
@@ -118,8 +115,7 @@ std::vector<Camera*> Camera::allCameras() {
 
 void Camera::OnEnable() { Engine::Get().GetSystem<RenderSystem>().Add(this); }
 void Camera::OnDisable() {
-  if (Engine* e = Engine::TryGet())
-    if (auto* rs = e->FindSystem<RenderSystem>()) rs->Remove(this);
+  if (RenderSystem* rs = RenderSystem::Find()) rs->Remove(this);
 }
 
 }  // namespace gw

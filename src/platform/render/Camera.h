@@ -31,6 +31,8 @@ class Camera final : public Component {
   bool orthographic = false;
   float orthographicSize = 5.0f;      // half the view height, metres
 
+  bool DrawsLayer(int layer) const { return (cullingMask & (1u << static_cast<uint32_t>(layer))) != 0; }
+
   // Size of the camera's rectangle on the current screen, pixels.
   int pixelWidth() const;
   int pixelHeight() const;

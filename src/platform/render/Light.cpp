@@ -13,8 +13,7 @@ void Light::Reflect(TypeBuilder<Light>& t) {
 
 void Light::OnEnable() { Engine::Get().GetSystem<RenderSystem>().Add(this); }
 void Light::OnDisable() {
-  if (Engine* e = Engine::TryGet())
-    if (auto* rs = e->FindSystem<RenderSystem>()) rs->Remove(this);
+  if (RenderSystem* rs = RenderSystem::Find()) rs->Remove(this);
 }
 
 }  // namespace gw

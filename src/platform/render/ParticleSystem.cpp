@@ -54,8 +54,7 @@ void ParticleSystem::OnEnable() {
 void ParticleSystem::OnDisable() {
   // An inactive effect keeps nothing: when a pool hands it out again it starts clean.
   Stop(false, true);
-  if (Engine* e = Engine::TryGet())
-    if (auto* rs = e->FindSystem<RenderSystem>()) rs->Remove(this);
+  if (RenderSystem* rs = RenderSystem::Find()) rs->Remove(this);
 }
 
 namespace {

@@ -49,6 +49,11 @@ void RenderSystem::OrderedRemove(std::vector<T*>& list, T* item) {
 RenderSystem::RenderSystem() = default;
 RenderSystem::~RenderSystem() = default;
 
+RenderSystem* RenderSystem::Find() {
+  Engine* e = Engine::TryGet();
+  return e ? e->FindSystem<RenderSystem>() : nullptr;
+}
+
 void RenderSystem::Add(Camera* c) { AddTo(cameras_, c); }
 void RenderSystem::Remove(Camera* c) {
   OrderedRemove(cameras_, c);
@@ -117,7 +122,7 @@ void RenderSystem::RenderFrame(bool callbacks) {
     visible_.clear();
     for (Renderer* r : snapshot_) {
       if (r->slot_ < 0) continue;
-      if ((cam->cullingMask & (1u << static_cast<uint32_t>(r->entity().layer()))) == 0) continue;
+      if (!cam->DrawsLayer(r->entity().layer())) continue;
       if (!f.Intersects(r->bounds())) continue;
       r->visible_ = true;
       visible_.push_back(r);

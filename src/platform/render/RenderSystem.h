@@ -65,6 +65,9 @@ class RenderSystem final : public EngineSystem {
  public:
   RenderSystem();
   ~RenderSystem() override;
+  // The engine's render system if there is an engine and it has one (components unregistering
+  // while the engine shuts down), else null.
+  static RenderSystem* Find();
 
   // ---- window and the application's loop ----
   // Opens a window with an OpenGL 3.3 core context and draws into it from now on. False, with

@@ -30,15 +30,14 @@ Material* Renderer::material() { return materials().front().get(); }
 
 bool Renderer::IsVisibleTo(const Camera& camera) const {
   if (!isActiveAndEnabled() || !camera.isActiveAndEnabled()) return false;
-  if ((camera.cullingMask & (1u << static_cast<uint32_t>(entity().layer()))) == 0) return false;
+  if (!camera.DrawsLayer(entity().layer())) return false;
   return camera.frustum().Intersects(bounds());
 }
 
 void Renderer::OnEnable() { Engine::Get().GetSystem<RenderSystem>().Add(this); }
 void Renderer::OnDisable() {
   visible_ = false;
-  if (Engine* e = Engine::TryGet())
-    if (auto* rs = e->FindSystem<RenderSystem>()) rs->Remove(this);
+  if (RenderSystem* rs = RenderSystem::Find()) rs->Remove(this);
 }
 
 }  // namespace gw
