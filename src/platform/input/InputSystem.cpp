@@ -15,6 +15,8 @@ int MousePointerId(int button) { return kMouseLeftPointerId - button; }
 PointerButton ToPointerButton(int button) {
   return button == 1 ? PointerButton::Right : button == 2 ? PointerButton::Middle : PointerButton::Left;
 }
+// A finger still on the glass (an ended or cancelled one stays listed until the frame ends).
+bool Live(const Touch& t) { return t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled; }
 EventSystem* Events() {
   Engine* e = Engine::TryGet();
   return e ? &e->GetSystem<EventSystem>() : nullptr;
@@ -62,9 +64,7 @@ void InputSystem::FeedMouseButton(int button, bool down) {
 void InputSystem::FeedMouseWheel(float steps) { wheel_ += steps; }
 
 void InputSystem::FeedTouch(int fingerId, Vec2 position, TouchPhase phase) {
-  auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) {
-    return t.fingerId == fingerId && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
-  });
+  auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == fingerId && Live(t); });
   EventSystem* ev = Events();
   if (phase == TouchPhase::Began) {
     if (it != touches_.end()) return;  // already down: a duplicate begin
@@ -148,7 +148,7 @@ void InputSystem::ReleaseAll() {
     if (keys_[i]) FeedKey(static_cast<KeyCode>(i), false);
   for (int b = 0; b < 3; ++b) FeedMouseButton(b, false);
   for (Touch& t : touches_)
-    if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) {
+    if (Live(t)) {
       t.phase = TouchPhase::Canceled;
       if (EventSystem* ev = Events()) ev->PointerUp(t.fingerId, t.position);
     }
@@ -215,7 +215,7 @@ void InputSystem::OnEndFrame() {
   mouseUp_.fill(false);
   mouseDelta_ = Vec2(0);
   wheel_ = 0;
-  std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+  std::erase_if(touches_, [](const Touch& t) { return !Live(t); });
   for (Touch& t : touches_) {
     t.phase = TouchPhase::Stationary;
     t.deltaPosition = Vec2(0);
