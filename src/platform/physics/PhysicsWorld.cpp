@@ -58,6 +58,13 @@ float DampingFor(float drag, float dt) {
   return std::clamp(1.0f - std::pow(1.0f / (1.0f + drag * dt), 1.0f / dt), 0.0f, 1.0f);
 }
 
+// Bullet multiplies the two sides' friction and restitution; the square roots make two equal
+// surfaces meet with their own value.
+void SetSurface(btCollisionObject& o, const ShapeKey& key) {
+  o.setFriction(std::sqrt(std::max(0.0f, key.friction)));
+  o.setRestitution(std::sqrt(std::clamp(key.bounciness, 0.0f, 1.0f)));
+}
+
 }  // namespace
 
 // ---- pair filter -------------------------------------------------------------------------
@@ -324,8 +331,7 @@ void PhysicsWorld::Impl::BuildObject(ColliderSlot& s) {
   // Static solids sleep like Bullet's static bodies, so resting bodies cost nothing; triggers
   // stay awake so something resting inside one keeps being seen there.
   obj->forceActivationState(s.key.trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-  obj->setFriction(std::sqrt(std::max(0.0f, s.key.friction)));
-  obj->setRestitution(std::sqrt(std::clamp(s.key.bounciness, 0.0f, 1.0f)));
+  SetSurface(*obj, s.key);
   obj->setWorldTransform(ColliderWorldTransform(s));
   world.addCollisionObject(obj.get(), 1, -1);
   s.poseVersion = s.collider->transform().poseVersion();
@@ -476,11 +482,7 @@ void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
   }
   body.setCollisionShape(b.solids.empty() ? static_cast<btCollisionShape*>(&emptyShape) : compound.get());
   b.compound = std::move(compound);
-  if (!b.solids.empty()) {
-    const ShapeKey& first = b.solids.front()->key;
-    body.setFriction(std::sqrt(std::max(0.0f, first.friction)));
-    body.setRestitution(std::sqrt(std::clamp(first.bounciness, 0.0f, 1.0f)));
-  }
+  if (!b.solids.empty()) SetSurface(body, b.solids.front()->key);
 
   // Settings: forget what was applied so everything is set again on the rebuilt body.
   b.mass = -1;
