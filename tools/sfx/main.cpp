@@ -24,8 +24,7 @@ uint64_t NameHash(const std::string& s) {  // FNV-1a: each clip draws from its o
 
 std::vector<int16_t> ToPcm(const sfx::Buffer& b) {
   std::vector<int16_t> pcm(b.data.size());
-  for (std::size_t i = 0; i < pcm.size(); ++i)
-    pcm[i] = static_cast<int16_t>(std::lround(std::clamp(b.data[i], -1.0f, 1.0f) * 32767.0f));
+  std::transform(b.data.begin(), b.data.end(), pcm.begin(), gw::wav::ToPcm16);
   return pcm;
 }
 

@@ -330,7 +330,7 @@ void OpenALDriver::Render(double seconds) {
   if (wav_) {
     block16_.resize(block_.size());
     for (std::size_t i = 0; i < block_.size(); ++i)
-      block16_[i] = static_cast<int16_t>(std::lround(std::clamp(block_[i], -1.0f, 1.0f) * 32767.0f));
+      block16_[i] = wav::ToPcm16(block_[i]);
     std::fwrite(block16_.data(), sizeof(int16_t), block16_.size(), wav_);
     wavFrames_ += static_cast<uint32_t>(frames);
     // Keep the header current about once a second so that a killed run still leaves a valid file.

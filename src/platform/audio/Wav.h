@@ -1,6 +1,8 @@
 #pragma once
 // 16-bit PCM WAV files, without any engine dependency (the build-time sound tool uses it too).
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +14,9 @@ struct Pcm16 {
   int frequency = 44100;
   std::vector<int16_t> samples;  // interleaved
 };
+
+// A float sample (full scale 1) as a 16-bit one, clipped: how the mixer and the sound tool write.
+inline int16_t ToPcm16(float x) { return static_cast<int16_t>(std::lround(std::clamp(x, -1.0f, 1.0f) * 32767.0f)); }
 
 // The 44-byte header of a file holding `frames` frames.
 std::array<unsigned char, 44> Header(int channels, int frequency, uint32_t frames);
