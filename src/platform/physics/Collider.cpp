@@ -53,17 +53,13 @@ Rigidbody* Collider::attachedRigidbody() const {
   return nullptr;
 }
 
-namespace {
-float MaxAbs(Vec3 v) { return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)}); }
-}  // namespace
-
 Bounds Collider::bounds() const {
   const Transform& t = transform();
   if (!slot_) return Bounds(t.position(), Vec3(0));
   Vec3 scale = t.lossyScale();
   Component* self = const_cast<Collider*>(this);
   if (auto* s = Entity::Cast<SphereCollider>(self)) {
-    return Bounds(t.TransformPoint(s->center), Vec3(2.0f * s->radius * MaxAbs(scale)));
+    return Bounds(t.TransformPoint(s->center), Vec3(2.0f * s->radius * physics_detail::MaxAbs(scale)));
   }
   if (auto* c = Entity::Cast<CapsuleCollider>(self)) {
     int axis = std::clamp(c->direction, 0, 2);

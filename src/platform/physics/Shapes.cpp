@@ -19,7 +19,6 @@ constexpr float kPi = 3.14159265358979f;
 // size would swell thin floors and curbs, so it shrinks with them.
 constexpr float kMaxMargin = 0.04f;
 
-float MaxAbs(Vec3 v) { return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)}); }
 float Margin(float smallestHalf) { return std::clamp(smallestHalf * 0.2f, 0.001f, kMaxMargin); }
 }  // namespace
 
