@@ -35,6 +35,15 @@ Vec2 CentreOf(Entity& widget) {
   if (auto* rt = widget.GetComponent<RectTransform>()) return rt->screenRect().center();
   return Vec2(0);
 }
+
+// What a scene search would find, without searching every frame: the one found before while it
+// is still there and active, else a fresh search.
+template <class T>
+T* Live(Ref<T>& found) {
+  T* t = found.get();
+  if (!t || !t->entity().activeInHierarchy()) found = t = FindObjectOfType<T>();
+  return t;
+}
 }  // namespace
 
 void Autopilot::Start() {
@@ -72,8 +81,8 @@ Routine Autopilot::Drive() {
 
 void Autopilot::Update() {
   if (!started) return;
-  auto* car = FindObjectOfType<VehicleController>();
-  auto* controls = FindObjectOfType<ControlButtons>();
+  VehicleController* car = Live(car_);
+  ControlButtons* controls = Live(controls_);
   if (!car || !controls || waypoints.empty()) return;
 
   // Figures: distance over the ground and top speed.

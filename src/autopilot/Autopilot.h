@@ -10,6 +10,7 @@
 namespace gw {
 
 class Button;
+class ControlButtons;
 class VehicleController;
 
 class Autopilot : public Component {
@@ -46,6 +47,9 @@ class Autopilot : public Component {
   void Hold(int finger, Entity* button);  // null releases
   void Tap(Button* button);
   Ref<Entity> held_[2];
+  // The car and its on-screen controls, found again only once gone or inactive.
+  Ref<VehicleController> car_;
+  Ref<ControlButtons> controls_;
   Vec3 lastPosition_{0};
   bool havePosition_ = false;
   float slowFor_ = 0;
