@@ -56,6 +56,26 @@ bool ParseHexColor(std::string_view s, Color& out) {
   return true;
 }
 
+std::shared_ptr<Shader> MakeShader(const BuiltinShader& b) {
+  return std::make_shared<Shader>(b.name, b.kind, b.blend, b.mainColor);
+}
+
+// A material has a handful of properties: a short list searched in order.
+template <class List>
+auto FindProperty(List& list, std::string_view key) -> decltype(&list.front().second) {
+  for (auto& [k, v] : list)
+    if (k == key) return &v;
+  return nullptr;
+}
+
+template <class T>
+void SetProperty(std::vector<std::pair<std::string, T>>& list, std::string_view key, T value) {
+  if (T* v = FindProperty(list, key))
+    *v = value;
+  else
+    list.emplace_back(std::string(key), value);
+}
+
 }  // namespace
 
 Shader::Shader(std::string shaderName, Kind kind, BlendMode blend, const char* mainColor)
@@ -74,14 +94,13 @@ std::shared_ptr<Shader> Shader::Find(std::string_view name) {
       // Rendering types not registered (a bare test engine): an unshared instance still works.
     }
   }
-  return std::make_shared<Shader>(b->name, b->kind, b->blend, b->mainColor);
+  return MakeShader(*b);
 }
 
 // Used by the asset loader: a fresh instance (the registry caches it).
 std::shared_ptr<Shader> MakeBuiltinShader(std::string_view name) {
   const BuiltinShader* b = FindBuiltin(name);
-  if (!b) return nullptr;
-  return std::make_shared<Shader>(b->name, b->kind, b->blend, b->mainColor);
+  return b ? MakeShader(*b) : nullptr;
 }
 
 Material::Material(std::shared_ptr<Shader> shader) : shader_(std::move(shader)) {
@@ -94,46 +113,27 @@ void Material::SetShader(std::shared_ptr<Shader> shader) {
 
 const char* Material::mainColorName() const { return shader_ ? shader_->mainColorName() : "_Color"; }
 
-void Material::SetColor(std::string_view property, Color c) {
-  for (auto& [k, v] : colors_)
-    if (k == property) {
-      v = c;
-      return;
-    }
-  colors_.emplace_back(std::string(property), c);
-}
+void Material::SetColor(std::string_view property, Color c) { SetProperty(colors_, property, c); }
 
 Color Material::GetColor(std::string_view property) const {
-  for (const auto& [k, v] : colors_)
-    if (k == property) return v;
+  if (const Color* c = FindProperty(colors_, property)) return *c;
   if (property == "_Color" || property == "_TintColor") return {1, 1, 1, 1};
   if (property == "_GlowColor") return {1, 0.75f, 0.2f, 1};
   return {0, 0, 0, 0};
 }
 
 bool Material::HasProperty(std::string_view property) const {
-  for (const auto& [k, v] : colors_)
-    if (k == property) return true;
-  for (const auto& [k, v] : floats_)
-    if (k == property) return true;
+  if (FindProperty(colors_, property) || FindProperty(floats_, property)) return true;
   if (property == "_MainTex") return true;
   if (property == mainColorName()) return true;
   return shader_ && shader_->kind() == Shader::Kind::DiffuseGlow && property == "_GlowColor";
 }
 
-void Material::SetFloat(std::string_view property, float v) {
-  for (auto& [k, val] : floats_)
-    if (k == property) {
-      val = v;
-      return;
-    }
-  floats_.emplace_back(std::string(property), v);
-}
+void Material::SetFloat(std::string_view property, float v) { SetProperty(floats_, property, v); }
 
 float Material::GetFloat(std::string_view property, float defaultValue) const {
-  for (const auto& [k, v] : floats_)
-    if (k == property) return v;
-  return defaultValue;
+  const float* v = FindProperty(floats_, property);
+  return v ? *v : defaultValue;
 }
 
 std::shared_ptr<Material> Material::Clone() const {
