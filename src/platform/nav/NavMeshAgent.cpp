@@ -47,7 +47,7 @@ NavMeshAgent::~NavMeshAgent() {
 
 bool NavMeshAgent::SetDestination(Vec3 target) {
   if (!isActiveAndEnabled()) return false;
-  if (!system_ || !system_->crowd().Contains(handle_)) {
+  if (!isOnNavMesh()) {
     // Not placed yet (its enable step may not even have run): walk there once placed.
     destination_ = target;
     hasDestination_ = true;
@@ -69,7 +69,7 @@ void NavMeshAgent::ResetPath() {
 bool NavMeshAgent::Warp(Vec3 position) {
   if (!system_ || !system_->EnsureMesh()) return false;
   Vec3 onMesh;
-  if (!system_->NearestPoly(position - Vec3(0, baseOffset, 0), 5.0f, areaMask, &onMesh)) return false;
+  if (!system_->NearestPoly(position - Vec3(0, baseOffset, 0), NavMeshSystem::kPlaceDistance, areaMask, &onMesh)) return false;
   system_->RemoveFromCrowd(*this);
   hasDestination_ = false;
   destinationPending_ = false;

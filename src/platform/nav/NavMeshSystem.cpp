@@ -25,7 +25,6 @@ namespace gw {
 
 namespace {
 
-constexpr float kPlaceDistance = 5.0f;         // an agent this far off the mesh waits to be placed
 constexpr float kDestinationDistance = 10.0f;  // destinations snap to the mesh within this
 constexpr int kQueryNodes = 2048;
 

@@ -24,6 +24,9 @@ class NavMeshAgent;
 
 class NavMeshSystem final : public EngineSystem {
  public:
+  // An agent (placed, or warped) further than this off the mesh waits to be placed.
+  static constexpr float kPlaceDistance = 5.0f;
+
   NavMeshSystem();
   ~NavMeshSystem() override;
 
