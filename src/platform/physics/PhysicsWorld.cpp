@@ -714,10 +714,8 @@ void PhysicsWorld::Impl::BuildJoint(JointSlot& js) {
     else
       c = std::make_unique<btPoint2PointConstraint>(*a->body, pivotA);
   }
-  if (j.type == JointType::Hinge && j.useLimits) {
-    constexpr float kDeg = 3.14159265358979f / 180.0f;
-    static_cast<btHingeConstraint*>(c.get())->setLimit(j.minAngle * kDeg, j.maxAngle * kDeg);
-  }
+  if (j.type == JointType::Hinge && j.useLimits)
+    static_cast<btHingeConstraint*>(c.get())->setLimit(j.minAngle * math::kDeg2Rad, j.maxAngle * math::kDeg2Rad);
   // Bullet corrects a joint's drift by a fifth of it per step by default; at 50 Hz a swinging
   // trailer or pendulum then stretches by tens of centimetres. Correct most of it each step
   // (and ProjectJoints takes the rest out of the positions).
