@@ -25,26 +25,24 @@ Canvas* RectTransform::canvas() const {
 }
 
 ScreenRect RectTransform::screenRect() const {
-  // The parent rect: the nearest rect transform above us, unless a root canvas comes first (a
-  // canvas always spans the screen, whatever rect transform it carries).
+  // A root canvas always spans the screen, whatever rect transform it carries.
+  Canvas* own = entity().GetComponent<Canvas>();
+  if (own && own->isRootCanvas()) return own->screenRect();
+  // The parent rect: the nearest rect transform above us, or the screen when a root canvas comes
+  // first.
   ScreenRect parentRect{Vec2(0), EventSystem::Get().screenSize()};
-  float scale = 1.0f;
-  if (Canvas* c = canvas()) scale = c->scaleFactor();
-  if (!entity().GetComponent<Canvas>()) {
+  if (!own) {
     for (Transform* p = transform().parent(); p; p = p->parent()) {
       Entity& pe = p->entity();
-      if (auto* c = pe.GetComponent<Canvas>(); c && c->isRootCanvas()) {
-        parentRect = c->screenRect();
-        break;
-      }
+      if (auto* c = pe.GetComponent<Canvas>(); c && c->isRootCanvas()) break;
       if (auto* rt = pe.GetComponent<RectTransform>()) {
         parentRect = rt->screenRect();
         break;
       }
     }
-  } else if (Canvas* own = entity().GetComponent<Canvas>(); own->isRootCanvas()) {
-    return own->screenRect();
   }
+  Canvas* c = canvas();
+  float scale = c ? c->scaleFactor() : 1.0f;
   Vec2 boxMin = parentRect.min + anchorMin * parentRect.size;
   Vec2 boxSize = (anchorMax - anchorMin) * parentRect.size;
   Vec2 size = boxSize + sizeDelta * scale;
