@@ -21,6 +21,13 @@ std::size_t KeyBefore(const std::vector<float>& times, float t) {
   return static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, (it - times.begin()) - 1));
 }
 
+template <class T>
+int IndexByName(const std::vector<T>& items, std::string_view name) {
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (items[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
 // One track of keys: held before the first key and after the last, interpolated in between.
 template <class T>
 T SampleKeys(const std::vector<float>& times, const std::vector<T>& values, float t) {
@@ -119,23 +126,9 @@ Vec3 TransformCurve::SamplePosition(float t) const { return SampleKeys(positionT
 
 Quat TransformCurve::SampleRotation(float t) const { return SampleKeys(rotationTimes, rotations, t); }
 
-int AnimatorController::FindState(std::string_view n) const {
-  for (std::size_t i = 0; i < states.size(); ++i)
-    if (states[i].name == n) return static_cast<int>(i);
-  return -1;
-}
-
-int AnimatorController::FindParameter(std::string_view n) const {
-  for (std::size_t i = 0; i < parameters.size(); ++i)
-    if (parameters[i].name == n) return static_cast<int>(i);
-  return -1;
-}
-
-int AnimatorController::FindClip(std::string_view n) const {
-  for (std::size_t i = 0; i < clips.size(); ++i)
-    if (clips[i].name == n) return static_cast<int>(i);
-  return -1;
-}
+int AnimatorController::FindState(std::string_view n) const { return IndexByName(states, n); }
+int AnimatorController::FindParameter(std::string_view n) const { return IndexByName(parameters, n); }
+int AnimatorController::FindClip(std::string_view n) const { return IndexByName(clips, n); }
 
 std::shared_ptr<AnimatorController> AnimatorController::Parse(const DataNode& root, const std::string& name) {
   CheckMembers(root, {"parameters", "defaultState", "states", "transitions", "clips"});
