@@ -41,7 +41,7 @@ void Track(std::vector<std::weak_ptr<AdObject>>& banners, const std::shared_ptr<
 }  // namespace
 
 void LocalAdProvider::Initialize(std::function<void(const InitializationStatus&)> onComplete) {
-  if (initStarted_ && !initDone_) {  // started and finished
+  if (initStarted_ && !initDone_) {
     // Already started and finished: a later caller still hears back, from a later frame.
     events_.push_back({{}, false, {}, [cb = std::move(onComplete)] {
                          if (cb) cb(InitializationStatus{});
