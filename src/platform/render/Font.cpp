@@ -209,12 +209,9 @@ void FontAtlas::Layout(std::string_view text, int px, const ScreenRect& rect, Te
   if (px <= 0 || text.empty()) return;
   DecodeUtf8(text, codepoints_);
   const auto& cps = codepoints_;
-  struct Line {
-    std::size_t begin, end;
-    float width;
-  };
-  // Small and reused per call: lines are few.
-  std::vector<Line> lines;
+  // Kept between calls: text is laid out every drawn frame.
+  std::vector<Line>& lines = lines_;
+  lines.clear();
   float maxWidth = rect.size.x;
   std::size_t start = 0;
   while (start <= cps.size()) {

@@ -76,7 +76,12 @@ class FontAtlas {
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
   uint64_t version_ = 1;
   int resets_ = 0;
+  struct Line {
+    std::size_t begin, end;  // codepoints drawn, trailing spaces left off
+    float width;
+  };
   std::vector<uint32_t> codepoints_;  // scratch
+  std::vector<Line> lines_;           // scratch of Layout
   std::vector<uint8_t> scratch_;
 };
 
