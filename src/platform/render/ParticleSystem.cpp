@@ -72,7 +72,6 @@ void ParticleSystem::Play(bool withChildren) {
     cycleTime_ = 0;
     delayLeft_ = startDelay;
     emitAccumulator_ = 0;
-    nextBurst_ = 0;
   }
   playing_ = true;
   stopping_ = false;

@@ -113,7 +113,6 @@ class ParticleSystem final : public Component {
   float cycleTime_ = 0;
   float delayLeft_ = 0;
   float emitAccumulator_ = 0;
-  int nextBurst_ = 0;
   bool playing_ = false;
   bool stopping_ = false;  // playing_ stays true while the last particles die
   int32_t slot_ = -1;
