@@ -1493,23 +1493,16 @@ void GlBackend::DrawOverlay(RenderSystem&) {
     if (const Button* b = g->GetComponent<Button>()) c = Mul(c, b->currentTint());
     if (c.a <= 0.0f) continue;
     if (auto* img = dynamic_cast<Image*>(g)) {
-      GLuint tex = whiteTex_;
-      Vec2 a = r.min, bmax = r.max();
-      if (!img->sprite.empty()) {
-        auto t = SpriteTexture(img->sprite);
-        if (t) {
-          tex = TextureId(t);
-          if (img->preserveAspect && t->height() > 0 && r.size.y > 0) {
-            float ta = static_cast<float>(t->width()) / static_cast<float>(t->height());
-            float ra = r.size.x / r.size.y;
-            Vec2 size = ta > ra ? Vec2(r.size.x, r.size.x / ta) : Vec2(r.size.y * ta, r.size.y);
-            a = r.center() - size * 0.5f;
-            bmax = a + size;
-          }
-        }
-      }
-      UiSetTexture(tex, false);
       auto t = img->sprite.empty() ? nullptr : SpriteTexture(img->sprite);
+      Vec2 a = r.min, bmax = r.max();
+      if (t && img->preserveAspect && t->height() > 0 && r.size.y > 0) {
+        float ta = static_cast<float>(t->width()) / static_cast<float>(t->height());
+        float ra = r.size.x / r.size.y;
+        Vec2 size = ta > ra ? Vec2(r.size.x, r.size.x / ta) : Vec2(r.size.y * ta, r.size.y);
+        a = r.center() - size * 0.5f;
+        bmax = a + size;
+      }
+      UiSetTexture(t ? TextureId(t) : whiteTex_, false);
       if (t && t->sliceBorder > 0 && !img->preserveAspect) {
         // Nine-slice: corners keep their size (shrunk only when the rect is too small for them).
         float bx = std::min(static_cast<float>(t->sliceBorder), (bmax.x - a.x) * 0.5f);
