@@ -24,8 +24,9 @@ struct Color {
 };
 
 namespace math {
-inline constexpr float kDeg2Rad = 3.14159265358979f / 180.0f;
-inline constexpr float kRad2Deg = 180.0f / 3.14159265358979f;
+inline constexpr float kPi = 3.14159265358979f;
+inline constexpr float kDeg2Rad = kPi / 180.0f;
+inline constexpr float kRad2Deg = 180.0f / kPi;
 inline constexpr Vec3 kForward{0, 0, 1};
 inline constexpr Vec3 kUp{0, 1, 0};
 inline constexpr Vec3 kRight{1, 0, 0};

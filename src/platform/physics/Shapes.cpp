@@ -14,7 +14,7 @@
 namespace gw::physics_detail {
 
 namespace {
-constexpr float kPi = 3.14159265358979f;
+using math::kPi;
 // Bullet rounds convex shapes by a margin; a margin larger than a fifth of the thinnest half
 // size would swell thin floors and curbs, so it shrinks with them.
 constexpr float kMaxMargin = 0.04f;

@@ -26,7 +26,7 @@ constexpr int kMaxWheels = 16;
 constexpr float kSlipEpsilon = 1e-3f;       // m/s: below this the contact counts as at rest
 constexpr float kMaxGroundTilt = 0.173648f;  // cos 80°: steeper hits are walls, not ground
 constexpr float kLoadLimit = 3.0f;           // tyre load used for grip, × the static load
-constexpr float kTwoPi = 6.28318530718f;
+constexpr float kTwoPi = 2.0f * math::kPi;
 constexpr int kTyrePasses = 4;               // sequential-impulse passes over the wheels
 
 struct WheelRun {

@@ -69,7 +69,7 @@ void WheelCollider::OnDisable() {
   grounded_ = false;
 }
 
-float WheelCollider::rpm() const { return omega_ * 60.0f / (2.0f * 3.14159265358979f); }
+float WheelCollider::rpm() const { return omega_ * 60.0f / (2.0f * math::kPi); }
 
 bool WheelCollider::isGrounded() const { return grounded_; }
 

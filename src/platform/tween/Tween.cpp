@@ -9,7 +9,7 @@ namespace gw {
 
 float Evaluate(Ease ease, float t) {
   t = math::Clamp01(t);
-  constexpr float kPi = 3.14159265358979f;
+  using math::kPi;
   constexpr float kBack = 1.70158f;  // ~10% overshoot
   switch (ease) {
     case Ease::Linear: return t;
