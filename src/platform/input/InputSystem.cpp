@@ -42,7 +42,7 @@ void InputSystem::FeedMouseMove(Vec2 position) {
   mouseSeen_ = true;
   mousePos_ = position;
   if (EventSystem* ev = Events())
-    for (int b = 0; b < 3; ++b)
+    for (int b = 0; b < kMouseButtons; ++b)
       if (mouse_[static_cast<std::size_t>(b)]) ev->PointerMove(MousePointerId(b), position);
 }
 
@@ -146,7 +146,7 @@ void InputSystem::SetScreenSize(int width, int height) {
 void InputSystem::ReleaseAll() {
   for (std::size_t i = 0; i < kKeys; ++i)
     if (keys_[i]) FeedKey(static_cast<KeyCode>(i), false);
-  for (int b = 0; b < 3; ++b) FeedMouseButton(b, false);
+  for (int b = 0; b < kMouseButtons; ++b) FeedMouseButton(b, false);
   for (Touch& t : touches_)
     if (Live(t)) {
       t.phase = TouchPhase::Canceled;

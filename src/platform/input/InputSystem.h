@@ -69,7 +69,8 @@ class InputSystem final : public EngineSystem {
 
  private:
   static std::size_t Index(KeyCode k) { return static_cast<std::size_t>(k); }
-  static bool ValidButton(int b) { return b >= 0 && b < 3; }
+  static constexpr int kMouseButtons = 3;  // left, right, middle
+  static bool ValidButton(int b) { return b >= 0 && b < kMouseButtons; }
   static constexpr std::size_t kKeys = static_cast<std::size_t>(KeyCode::Count);
   static constexpr std::size_t kPad = static_cast<std::size_t>(GamepadButton::Count);
   static constexpr std::size_t kAxes = static_cast<std::size_t>(GamepadAxis::Count);
@@ -77,7 +78,7 @@ class InputSystem final : public EngineSystem {
   void RefreshBindings();
 
   std::bitset<kKeys> keys_, keysDown_, keysUp_;
-  std::array<bool, 3> mouse_{}, mouseDown_{}, mouseUp_{};
+  std::array<bool, kMouseButtons> mouse_{}, mouseDown_{}, mouseUp_{};
   Vec2 mousePos_{0};
   Vec2 mouseDelta_{0};
   float wheel_ = 0;
