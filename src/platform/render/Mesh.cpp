@@ -94,7 +94,7 @@ std::shared_ptr<Mesh> Mesh::Clone() const {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+using math::kPi;
 
 struct Builder {
   std::vector<Vec3> v, n;
