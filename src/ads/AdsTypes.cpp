@@ -1,3 +1,5 @@
+#include "ads/AdsTypes.h"
+
 // Registers this folder's component types with the engine's type registry, and the scene
 // settings block "adUnits" { "bannerId", "intId", "rewId" } that sets the ad unit identifiers.
 #include "ads/GoogleMobileAdsManager.h"

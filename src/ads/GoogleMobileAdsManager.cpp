@@ -8,25 +8,16 @@ namespace gw {
 
 GW_REGISTER(GoogleMobileAdsManager)
 
-Ref<GoogleMobileAdsManager> GoogleMobileAdsManager::googleMobileAdsManager;
-bool GoogleMobileAdsManager::isInit = false;
-std::string GoogleMobileAdsManager::bannerId = kDefaultBannerId;
-std::string GoogleMobileAdsManager::intId = kDefaultInterstitialId;
-std::string GoogleMobileAdsManager::rewId;
-bool GoogleMobileAdsManager::bannerHide = false;
+Static<Ref<GoogleMobileAdsManager>> GoogleMobileAdsManager::googleMobileAdsManager{nullptr};
+Static<bool> GoogleMobileAdsManager::isInit{false};
+Static<std::string> GoogleMobileAdsManager::bannerId{kDefaultBannerId};
+Static<std::string> GoogleMobileAdsManager::intId{kDefaultInterstitialId};
+Static<std::string> GoogleMobileAdsManager::rewId{std::string()};
+Static<bool> GoogleMobileAdsManager::bannerHide{false};
 
 void GoogleMobileAdsManager::Reflect(TypeBuilder<GoogleMobileAdsManager>& t) {
-  t.Method<&GoogleMobileAdsManager::RequestBanner>("RequestBanner")
-      .Method<&GoogleMobileAdsManager::RequestInterstitial>("RequestInterstitial")
-      .Method<&GoogleMobileAdsManager::CreateAndLoadRewardedAd>("CreateAndLoadRewardedAd")
-      .Statics([] {
-        googleMobileAdsManager = nullptr;
-        isInit = false;
-        bannerId = kDefaultBannerId;
-        intId = kDefaultInterstitialId;
-        rewId.clear();
-        bannerHide = false;
-      });
+  t.Methods<&GoogleMobileAdsManager::RequestBanner, &GoogleMobileAdsManager::RequestInterstitial,
+      &GoogleMobileAdsManager::CreateAndLoadRewardedAd>();
 }
 
 namespace {

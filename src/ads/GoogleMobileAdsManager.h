@@ -7,6 +7,7 @@
 
 #include "platform/ads/Ads.h"
 #include "platform/core/Component.h"
+#include "platform/core/Static.h"
 #include "platform/core/Object.h"
 
 namespace gw {
@@ -14,16 +15,16 @@ namespace gw {
 class GoogleMobileAdsManager : public Component {
   GW_COMPONENT(GoogleMobileAdsManager, Component)
 
-  static Ref<GoogleMobileAdsManager> googleMobileAdsManager;  // made by Init
-  static bool isInit;
+  static Static<Ref<GoogleMobileAdsManager>> googleMobileAdsManager;  // made by Init
+  static Static<bool> isInit;
   std::shared_ptr<ads::BannerView> bannerView;
   std::shared_ptr<ads::InterstitialAd> interstitial;
   std::shared_ptr<ads::RewardedAd> rewardedAd;
   // Ad units; a scene's "adUnits" settings block may set them.
-  static std::string bannerId;
-  static std::string intId;
-  static std::string rewId;  // none configured
-  static bool bannerHide;    // the game asked to hide the banner since the last ShowBanner
+  static Static<std::string> bannerId;
+  static Static<std::string> intId;
+  static Static<std::string> rewId;  // none configured
+  static Static<bool> bannerHide;    // the game asked to hide the banner since the last ShowBanner
 
   static void Init();
   static void LoadAd();

@@ -1,4 +1,5 @@
-// Registers this folder's component types with the engine's type registry.
+#include "audio/AudioTypes.h"
+
 #include "audio/MusicPlayer.h"
 
 namespace gw {

@@ -10,16 +10,10 @@ namespace gw {
 GW_REGISTER(MusicPlayer)
 
 void MusicPlayer::Reflect(TypeBuilder<MusicPlayer>& t) {
-  t.Field("levelMusicClips", &MusicPlayer::levelMusicClips)
-      .Field("missionMusicClips", &MusicPlayer::missionMusicClips)
-      .Field("a", &MusicPlayer::a)
-      .Field("c", &MusicPlayer::c)
-      .Field("cml", &MusicPlayer::cml)
-      .Field("cmm", &MusicPlayer::cmm)
-      .Method<&MusicPlayer::StartLevelMusic>("StartLevelMusic")
-      .Method<&MusicPlayer::StartMissionMusic>("StartMissionMusic")
-      .Method<&MusicPlayer::LevelMusicCheck>("LevelMusicCheck")
-      .Method<&MusicPlayer::MissionMusicCheck>("MissionMusicCheck");
+  t.Fields<&MusicPlayer::levelMusicClips, &MusicPlayer::missionMusicClips, &MusicPlayer::a,
+      &MusicPlayer::c, &MusicPlayer::cml, &MusicPlayer::cmm>()
+      .Methods<&MusicPlayer::StartLevelMusic, &MusicPlayer::StartMissionMusic,
+          &MusicPlayer::LevelMusicCheck, &MusicPlayer::MissionMusicCheck>();
 }
 
 void MusicPlayer::Start() {

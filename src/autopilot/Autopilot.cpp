@@ -15,16 +15,10 @@ namespace gw {
 GW_REGISTER(Autopilot)
 
 void Autopilot::Reflect(TypeBuilder<Autopilot>& t) {
-  t.Field("waypoints", &Autopilot::waypoints)
-      .Field("waypointRadius", &Autopilot::waypointRadius)
-      .Field("steerDeadZone", &Autopilot::steerDeadZone)
-      .Field("cornerSpeed", &Autopilot::cornerSpeed)
-      .Field("startDelay", &Autopilot::startDelay)
-      .Field("pauseAfter", &Autopilot::pauseAfter)
-      .Field("pauseLength", &Autopilot::pauseLength)
-      .Field("stuckTime", &Autopilot::stuckTime)
-      .Field("reverseTime", &Autopilot::reverseTime)
-      .Method<&Autopilot::Drive>("Drive");
+  t.Fields<&Autopilot::waypoints, &Autopilot::waypointRadius, &Autopilot::steerDeadZone,
+      &Autopilot::cornerSpeed, &Autopilot::startDelay, &Autopilot::pauseAfter,
+      &Autopilot::pauseLength, &Autopilot::stuckTime, &Autopilot::reverseTime>()
+      .Methods<&Autopilot::Drive>();
 }
 
 namespace {

@@ -1,3 +1,5 @@
+#include "autopilot/AutopilotTypes.h"
+
 #include "autopilot/Autopilot.h"
 
 namespace gw {

@@ -1,4 +1,5 @@
-// Registers this folder's component types with the engine's type registry.
+#include "camera/CameraTypes.h"
+
 #include "camera/CarCamera.h"
 
 namespace gw {

@@ -13,23 +13,12 @@ namespace gw {
 GW_REGISTER(CarCamera)
 
 void CarCamera::Reflect(TypeBuilder<CarCamera>& t) {
-  t.Field("playerCar", &CarCamera::playerCar)
-      .Field("f", &CarCamera::f)
-      .Field("distance", &CarCamera::distance)
-      .Field("height", &CarCamera::height)
-      .Field("heightOffset", &CarCamera::heightOffset)
-      .Field("heightDamping", &CarCamera::heightDamping)
-      .Field("rotationDamping", &CarCamera::rotationDamping)
-      .Field("minimumFOV", &CarCamera::minimumFOV)
-      .Field("maximumFOV", &CarCamera::maximumFOV)
-      .Field("cDistance", &CarCamera::cDistance)
-      .Field("cHeight", &CarCamera::cHeight)
-      .Field("cHeightOffset", &CarCamera::cHeightOffset)
-      .Field("pDistance", &CarCamera::pDistance)
-      .Field("pHeight", &CarCamera::pHeight)
-      .Field("pHeightOffset", &CarCamera::pHeightOffset)
-      .Method<&CarCamera::CCamera>("CCamera")
-      .Method<&CarCamera::PCamera>("PCamera");
+  t.Fields<&CarCamera::playerCar, &CarCamera::f, &CarCamera::distance, &CarCamera::height,
+      &CarCamera::heightOffset, &CarCamera::heightDamping, &CarCamera::rotationDamping,
+      &CarCamera::minimumFOV, &CarCamera::maximumFOV, &CarCamera::cDistance, &CarCamera::cHeight,
+      &CarCamera::cHeightOffset, &CarCamera::pDistance, &CarCamera::pHeight,
+      &CarCamera::pHeightOffset>()
+      .Methods<&CarCamera::CCamera, &CarCamera::PCamera>();
 }
 
 void CarCamera::CCamera() {

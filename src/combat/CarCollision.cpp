@@ -9,13 +9,9 @@ namespace gw {
 GW_REGISTER(CarCollision)
 
 void CarCollision::Reflect(TypeBuilder<CarCollision>& t) {
-  t.Field("collisionDamage", &CarCollision::collisionDamage)
-      .Field("playerRigid", &CarCollision::playerRigid)
-      .Field("playerRigidTransform", &CarCollision::playerRigidTransform)
-      .Field("aSource", &CarCollision::aSource)
-      .Field("startPlaySound", &CarCollision::startPlaySound)
-      .Field("carHitSound", &CarCollision::carHitSound)
-      .Field("damageVolume", &CarCollision::damageVolume);
+  t.Fields<&CarCollision::collisionDamage, &CarCollision::playerRigid,
+      &CarCollision::playerRigidTransform, &CarCollision::aSource, &CarCollision::startPlaySound,
+      &CarCollision::carHitSound, &CarCollision::damageVolume>();
 }
 
 }  // namespace gw

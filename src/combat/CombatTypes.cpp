@@ -1,4 +1,5 @@
-// Registers this folder's component types with the engine's type registry.
+#include "combat/CombatTypes.h"
+
 #include "combat/CarCollision.h"
 #include "combat/PlayerHealth.h"
 #include "combat/Weapon.h"

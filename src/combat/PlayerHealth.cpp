@@ -17,25 +17,15 @@ namespace gw {
 
 GW_REGISTER(PlayerHealth)
 
-Ref<PlayerHealth> PlayerHealth::_instance;
+Static<Ref<PlayerHealth>> PlayerHealth::_instance{nullptr};
 
 void PlayerHealth::Reflect(TypeBuilder<PlayerHealth>& t) {
-  t.Field("aSource", &PlayerHealth::aSource)
-      .Field("currentHealth", &PlayerHealth::currentHealth)
-      .Field("damageSound", &PlayerHealth::damageSound)
-      .Field("health", &PlayerHealth::health)
-      .Field("smokeParticle", &PlayerHealth::smokeParticle)
-      .Field("startGameOver", &PlayerHealth::startGameOver)
-      .Field("booParticle", &PlayerHealth::booParticle)
-      .Field("unlimHealth", &PlayerHealth::unlimHealth)
-      .Method<&PlayerHealth::MyStart>("MyStart")
-      .Method<&PlayerHealth::AddHealth>("AddHealth")
-      .Method<&PlayerHealth::ApplyDamage>("ApplyDamage")
-      .Method<&PlayerHealth::SetHealth>("SetHealth")
-      .Method<&PlayerHealth::StartGameOver>("StartGameOver")
-      .Method<&PlayerHealth::LoadC>("LoadC")
-      .Method<&PlayerHealth::RestartHealth>("RestartHealth")
-      .Statics([] { _instance = nullptr; });
+  t.Fields<&PlayerHealth::aSource, &PlayerHealth::currentHealth, &PlayerHealth::damageSound,
+      &PlayerHealth::health, &PlayerHealth::smokeParticle, &PlayerHealth::startGameOver,
+      &PlayerHealth::booParticle, &PlayerHealth::unlimHealth>()
+      .Methods<&PlayerHealth::MyStart, &PlayerHealth::AddHealth, &PlayerHealth::ApplyDamage,
+          &PlayerHealth::SetHealth, &PlayerHealth::StartGameOver, &PlayerHealth::LoadC,
+          &PlayerHealth::RestartHealth>();
 }
 
 PlayerHealth* PlayerHealth::instance() {

@@ -6,6 +6,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
+#include "platform/core/Static.h"
 #include "platform/core/Object.h"
 
 namespace gw {
@@ -15,7 +16,7 @@ class AudioSource;
 class PlayerHealth : public Component {
   GW_COMPONENT(PlayerHealth, Component)
 
-  static Ref<PlayerHealth> _instance;  // cached live instance, refreshed by instance()
+  static Static<Ref<PlayerHealth>> _instance;  // cached live instance, refreshed by instance()
   Ref<AudioSource> aSource;            // the source on this entity, taken in MyStart
   float currentHealth = 0;             // moves in steps of 0.5 (damage is halved)
   std::shared_ptr<AudioClip> damageSound;  // from the level settings, taken in MyStart

@@ -1,4 +1,7 @@
-// Registers this folder's component types with the engine's type registry.
+#include "enemies/EnemiesTypes.h"
+
+#include "enemies/ArenaSpawner.h"
+
 namespace gw {
-void RegisterEnemiesTypes() {}
+void RegisterEnemiesTypes() { RegisterTypes<ArenaSpawner>(); }
 }  // namespace gw

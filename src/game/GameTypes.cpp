@@ -1,19 +1,19 @@
 #include "game/GameTypes.h"
 
-namespace gw {
-void RegisterSessionTypes();
-void RegisterVehicleTypes();
-void RegisterCameraTypes();
-void RegisterCombatTypes();
-void RegisterEnemiesTypes();
-void RegisterMissionsTypes();
-void RegisterGarageTypes();
-void RegisterAudioTypes();
-void RegisterAdsTypes();
-void RegisterPoolsTypes();
-void RegisterSceneryTypes();
-void RegisterAutopilotTypes();
+#include "session/SessionTypes.h"
+#include "vehicle/VehicleTypes.h"
+#include "camera/CameraTypes.h"
+#include "combat/CombatTypes.h"
+#include "enemies/EnemiesTypes.h"
+#include "missions/MissionsTypes.h"
+#include "garage/GarageTypes.h"
+#include "audio/AudioTypes.h"
+#include "ads/AdsTypes.h"
+#include "pools/PoolsTypes.h"
+#include "scenery/SceneryTypes.h"
+#include "autopilot/AutopilotTypes.h"
 
+namespace gw {
 void RegisterGameTypes() {
   RegisterSessionTypes();
   RegisterVehicleTypes();

@@ -1,4 +1,5 @@
-// Registers this folder's component types with the engine's type registry.
+#include "garage/GarageTypes.h"
+
 namespace gw {
 void RegisterGarageTypes() {}
 }  // namespace gw

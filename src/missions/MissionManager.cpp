@@ -7,18 +7,13 @@ namespace gw {
 
 GW_REGISTER(MissionManager)
 
-Ref<MissionManager> MissionManager::instance;
+Static<Ref<MissionManager>> MissionManager::instance{nullptr};
 
 void MissionManager::Reflect(TypeBuilder<MissionManager>& t) {
-  t.Field("aiDamageEasy", &MissionManager::aiDamageEasy)
-      .Field("aiDamageHard", &MissionManager::aiDamageHard)
-      .Field("aiHealthEasy", &MissionManager::aiHealthEasy)
-      .Field("aiHealthHard", &MissionManager::aiHealthHard)
-      .Field("collisionDamadeVolume", &MissionManager::collisionDamadeVolume)
-      .Field("aiHitAudioClip", &MissionManager::aiHitAudioClip)
-      .Field("despawnerEntity", &MissionManager::despawnerEntity)
-      .Field("spawnDistance", &MissionManager::spawnDistance)
-      .Statics([] { instance = nullptr; });
+  t.Fields<&MissionManager::aiDamageEasy, &MissionManager::aiDamageHard,
+      &MissionManager::aiHealthEasy, &MissionManager::aiHealthHard,
+      &MissionManager::collisionDamadeVolume, &MissionManager::aiHitAudioClip,
+      &MissionManager::despawnerEntity, &MissionManager::spawnDistance>();
 }
 
 void MissionManager::Awake() {

@@ -6,6 +6,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
+#include "platform/core/Static.h"
 #include "platform/core/Object.h"
 
 namespace gw {
@@ -13,7 +14,7 @@ namespace gw {
 class MissionManager : public Component {
   GW_COMPONENT(MissionManager, Component)
 
-  static Ref<MissionManager> instance;  // the live instance
+  static Static<Ref<MissionManager>> instance;  // the live instance
   float aiDamageEasy = 0.75f;  // enemy damage factor, easy difficulty (scene 0.1..2; not applied)
   float aiDamageHard = 1.5f;
   float aiHealthEasy = 0.75f;  // enemy health factor, easy difficulty (scene 0.1..2; not applied)

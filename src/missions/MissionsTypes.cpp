@@ -1,4 +1,5 @@
-// Registers this folder's component types with the engine's type registry.
+#include "missions/MissionsTypes.h"
+
 #include "missions/MissionManager.h"
 
 namespace gw {

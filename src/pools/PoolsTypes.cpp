@@ -1,4 +1,5 @@
-// Registers this folder's component types with the engine's type registry.
+#include "pools/PoolsTypes.h"
+
 namespace gw {
 void RegisterPoolsTypes() {}
 }  // namespace gw

@@ -1,4 +1,5 @@
-// Registers this folder's component types with the engine's type registry.
+#include "scenery/SceneryTypes.h"
+
 namespace gw {
 void RegisterSceneryTypes() {}
 }  // namespace gw

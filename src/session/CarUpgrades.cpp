@@ -19,14 +19,9 @@ namespace gw {
 GW_REGISTER(CarUpgrades)
 
 void CarUpgrades::Reflect(TypeBuilder<CarUpgrades>& t) {
-  t.Field("armorList", &CarUpgrades::armorList)
-      .Field("bumperList", &CarUpgrades::bumperList)
-      .Field("engineList", &CarUpgrades::engineList)
-      .Field("spikesList", &CarUpgrades::spikesList)
-      .Field("upgradeAmunition", &CarUpgrades::upgradeAmunition)
-      .Field("weaponList", &CarUpgrades::weaponList)
-      .Method<&CarUpgrades::MyStart>("MyStart")
-      .Method<&CarUpgrades::UpgradeAmunition>("UpgradeAmunition");
+  t.Fields<&CarUpgrades::armorList, &CarUpgrades::bumperList, &CarUpgrades::engineList,
+      &CarUpgrades::spikesList, &CarUpgrades::upgradeAmunition, &CarUpgrades::weaponList>()
+      .Methods<&CarUpgrades::MyStart, &CarUpgrades::UpgradeAmunition>();
 }
 
 namespace {

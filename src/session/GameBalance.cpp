@@ -5,36 +5,25 @@ namespace gw {
 GW_REGISTER(GameBalance)
 
 void WeaponBalance::Reflect(RecordInfo<WeaponBalance>& r) {
-  r.Field("weaponType", &WeaponBalance::weaponType)
-      .Field("weaponDamage", &WeaponBalance::weaponDamage)
-      .Field("weaponStartBullets", &WeaponBalance::weaponStartBullets);
+  r.Fields<&WeaponBalance::weaponType, &WeaponBalance::weaponDamage,
+      &WeaponBalance::weaponStartBullets>();
 }
 void CarBalance::Reflect(RecordInfo<CarBalance>& r) {
-  r.Field("startHealth", &CarBalance::startHealth)
-      .Field("startCollisionDamage", &CarBalance::startCollisionDamage)
-      .Field("startCarSpeed", &CarBalance::startCarSpeed);
+  r.Fields<&CarBalance::startHealth, &CarBalance::startCollisionDamage,
+      &CarBalance::startCarSpeed>();
 }
-void SpikesUpgrade::Reflect(RecordInfo<SpikesUpgrade>& r) { r.Field("collisionDamage", &SpikesUpgrade::collisionDamage); }
-void BumperUpgrade::Reflect(RecordInfo<BumperUpgrade>& r) { r.Field("armor", &BumperUpgrade::armor); }
-void ArmorUpgrade::Reflect(RecordInfo<ArmorUpgrade>& r) { r.Field("armor", &ArmorUpgrade::armor); }
-void EngineUpgrade::Reflect(RecordInfo<EngineUpgrade>& r) { r.Field("speed", &EngineUpgrade::speed); }
+void SpikesUpgrade::Reflect(RecordInfo<SpikesUpgrade>& r) { r.Fields<&SpikesUpgrade::collisionDamage>(); }
+void BumperUpgrade::Reflect(RecordInfo<BumperUpgrade>& r) { r.Fields<&BumperUpgrade::armor>(); }
+void ArmorUpgrade::Reflect(RecordInfo<ArmorUpgrade>& r) { r.Fields<&ArmorUpgrade::armor>(); }
+void EngineUpgrade::Reflect(RecordInfo<EngineUpgrade>& r) { r.Fields<&EngineUpgrade::speed>(); }
 
 void GameBalance::Reflect(TypeBuilder<GameBalance>& t) {
-  t.Field("weaponBalanceCarabin", &GameBalance::weaponBalanceCarabin)
-      .Field("weaponBalanceFiregun", &GameBalance::weaponBalanceFiregun)
-      .Field("weaponBalanceMachinegun", &GameBalance::weaponBalanceMachinegun)
-      .Field("weaponBalanceRocketLauncher", &GameBalance::weaponBalanceRocketLauncher)
-      .Field("weaponBalanceShotgun", &GameBalance::weaponBalanceShotgun)
-      .Field("wL1PlusAmmo", &GameBalance::wL1PlusAmmo)
-      .Field("wL2PlusDamage", &GameBalance::wL2PlusDamage)
-      .Field("spikesUpgrade", &GameBalance::spikesUpgrade)
-      .Field("bumperUpgrade", &GameBalance::bumperUpgrade)
-      .Field("armorUpgrade", &GameBalance::armorUpgrade)
-      .Field("engineUpgrade", &GameBalance::engineUpgrade)
-      .Field("car1", &GameBalance::car1)
-      .Field("car2", &GameBalance::car2)
-      .Field("car3", &GameBalance::car3)
-      .Field("car4", &GameBalance::car4);
+  t.Fields<&GameBalance::weaponBalanceCarabin, &GameBalance::weaponBalanceFiregun,
+      &GameBalance::weaponBalanceMachinegun, &GameBalance::weaponBalanceRocketLauncher,
+      &GameBalance::weaponBalanceShotgun, &GameBalance::wL1PlusAmmo, &GameBalance::wL2PlusDamage,
+      &GameBalance::spikesUpgrade, &GameBalance::bumperUpgrade, &GameBalance::armorUpgrade,
+      &GameBalance::engineUpgrade, &GameBalance::car1, &GameBalance::car2, &GameBalance::car3,
+      &GameBalance::car4>();
 }
 
 CarBalance* GameBalance::GetCarBalance(int a) {

@@ -11,26 +11,15 @@ namespace gw {
 
 GW_REGISTER(GameManager)
 
-Ref<GameManager> GameManager::myGameManager;
-bool GameManager::startGame = false;
+Static<Ref<GameManager>> GameManager::myGameManager{nullptr};
+Static<bool> GameManager::startGame{false};
 
 void GameManager::Reflect(TypeBuilder<GameManager>& t) {
-  t.Field("score", &GameManager::score)
-      .Field("playerGo", &GameManager::playerGo)
-      .Field("myCamera", &GameManager::myCamera)
-      .Field("mySpawner", &GameManager::mySpawner)
-      .Field("tapSoundGo", &GameManager::tapSoundGo)
-      .Field("hitClips", &GameManager::hitClips)
-      .Field("hitVolume", &GameManager::hitVolume)
-      .Field("audioSource", &GameManager::audioSource)
-      .Method<&GameManager::AddScores>("AddScores")
-      .Method<&GameManager::GameOver>("GameOver")
-      .Method<&GameManager::PlayHit>("PlayHit")
-      .Method<&GameManager::PlayTap>("PlayTap")
-      .Statics([] {
-        myGameManager = nullptr;
-        startGame = false;
-      });
+  t.Fields<&GameManager::score, &GameManager::playerGo, &GameManager::myCamera,
+      &GameManager::mySpawner, &GameManager::tapSoundGo, &GameManager::hitClips,
+      &GameManager::hitVolume, &GameManager::audioSource>()
+      .Methods<&GameManager::AddScores, &GameManager::GameOver, &GameManager::PlayHit,
+          &GameManager::PlayTap>();
 }
 
 void GameManager::Awake() {

@@ -7,6 +7,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
+#include "platform/core/Static.h"
 #include "platform/core/Object.h"
 
 namespace gw {
@@ -16,8 +17,8 @@ class AudioSource;
 class GameManager : public Component {
   GW_COMPONENT(GameManager, Component)
 
-  static Ref<GameManager> myGameManager;  // the live instance
-  static bool startGame;                  // the next scene load starts the session at once
+  static Static<Ref<GameManager>> myGameManager;  // the live instance
+  static Static<bool> startGame;                  // the next scene load starts the session at once
   int score = 0;
   Ref<Entity> playerGo;    // the player car; inactive on the start screen
   Ref<Entity> myCamera;    // carries CarCamera, disabled on the start screen

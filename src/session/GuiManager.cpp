@@ -19,39 +19,19 @@ namespace gw {
 
 GW_REGISTER(GuiManager)
 
-Ref<GuiManager> GuiManager::myGuiManager;
-int GuiManager::cgl = 0;
+Static<Ref<GuiManager>> GuiManager::myGuiManager{nullptr};
+Static<int> GuiManager::cgl{0};
 
 void GuiManager::Reflect(TypeBuilder<GuiManager>& t) {
-  t.Field("panelStart", &GuiManager::panelStart)
-      .Field("panelGame", &GuiManager::panelGame)
-      .Field("panelPause", &GuiManager::panelPause)
-      .Field("panelGameOver", &GuiManager::panelGameOver)
-      .Field("btnStart", &GuiManager::btnStart)
-      .Field("btnPause", &GuiManager::btnPause)
-      .Field("btnContinue", &GuiManager::btnContinue)
-      .Field("btnPlayAgain", &GuiManager::btnPlayAgain)
-      .Field("btnRestart", &GuiManager::btnRestart)
-      .Field("btnPMainMenu", &GuiManager::btnPMainMenu)
-      .Field("btnGOMainMenu", &GuiManager::btnGOMainMenu)
-      .Field("btnEng", &GuiManager::btnEng)
-      .Field("btnCn", &GuiManager::btnCn)
-      .Field("labelScores", &GuiManager::labelScores)
-      .Field("labelH", &GuiManager::labelH)
-      .Field("labelB", &GuiManager::labelB)
-      .Field("labelBestScores", &GuiManager::labelBestScores)
-      .Field("labelTotalScores", &GuiManager::labelTotalScores)
-      .Field("btnSound", &GuiManager::btnSound)
-      .Field("goSound", &GuiManager::goSound)
-      .Method<&GuiManager::BtnInit>("BtnInit")
-      .Method<&GuiManager::SetSC>("SetSC")
-      .Method<&GuiManager::SetScores>("SetScores")
-      .Method<&GuiManager::SetHealth>("SetHealth")
-      .Method<&GuiManager::SetBullets>("SetBullets")
-      .Statics([] {
-        myGuiManager = nullptr;
-        cgl = 0;
-      });
+  t.Fields<&GuiManager::panelStart, &GuiManager::panelGame, &GuiManager::panelPause,
+      &GuiManager::panelGameOver, &GuiManager::btnStart, &GuiManager::btnPause,
+      &GuiManager::btnContinue, &GuiManager::btnPlayAgain, &GuiManager::btnRestart,
+      &GuiManager::btnPMainMenu, &GuiManager::btnGOMainMenu, &GuiManager::btnEng, &GuiManager::btnCn,
+      &GuiManager::labelScores, &GuiManager::labelH, &GuiManager::labelB,
+      &GuiManager::labelBestScores, &GuiManager::labelTotalScores, &GuiManager::btnSound,
+      &GuiManager::goSound>()
+      .Methods<&GuiManager::BtnInit, &GuiManager::SetSC, &GuiManager::SetScores,
+          &GuiManager::SetHealth, &GuiManager::SetBullets>();
 }
 
 // A reference the scene left empty is a scene error: say which, and let the caller stop.

@@ -6,6 +6,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
+#include "platform/core/Static.h"
 #include "platform/core/Object.h"
 
 namespace gw {
@@ -17,7 +18,7 @@ class Text;
 class GuiManager : public Component {
   GW_COMPONENT(GuiManager, Component)
 
-  static Ref<GuiManager> myGuiManager;  // the live instance
+  static Static<Ref<GuiManager>> myGuiManager;  // the live instance
   Ref<Entity> panelStart;
   Ref<Entity> panelGame;
   Ref<Entity> panelPause;
@@ -40,7 +41,7 @@ class GuiManager : public Component {
   std::shared_ptr<AudioClip> goSound;
   Ref<AudioSource> audioSource;          // made at creation; plays both clips
   std::vector<Ref<AudioSource>> asList;  // what the last pause or game over paused
-  static int cgl;                        // screen language: 0 English, other Chinese
+  static Static<int> cgl;                        // screen language: 0 English, other Chinese
 
   void Awake() override;
 

@@ -4,10 +4,10 @@ namespace gw {
 
 GW_REGISTER(LanguageIdHolder)
 
-int LanguageIdHolder::cgl = -1;
+Static<int> LanguageIdHolder::cgl{-1};
 
 void LanguageIdHolder::Reflect(TypeBuilder<LanguageIdHolder>& t) {
-  t.Field("cId", &LanguageIdHolder::cId).Statics([] { cgl = -1; });
+  t.Fields<&LanguageIdHolder::cId>();
 }
 
 }  // namespace gw

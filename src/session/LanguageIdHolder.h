@@ -2,6 +2,7 @@
 // A widget's text identifier in the career localisation table, and the process-wide copy of the
 // career language number.
 #include "platform/core/Component.h"
+#include "platform/core/Static.h"
 
 namespace gw {
 
@@ -9,7 +10,7 @@ class LanguageIdHolder : public Component {
   GW_COMPONENT(LanguageIdHolder, Component)
 
   int cId = 0;          // row of the localisation table
-  static int cgl;       // career language, set by every write of PlayerData's CLanguage; -1 at start
+  static Static<int> cgl;       // career language, set by every write of PlayerData's CLanguage; -1 at start
 
   static void Reflect(TypeBuilder<LanguageIdHolder>& t);
 };

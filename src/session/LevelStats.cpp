@@ -7,12 +7,10 @@ namespace gw {
 
 GW_REGISTER(LevelStats)
 
-Ref<LevelStats> LevelStats::levelScores;
+Static<Ref<LevelStats>> LevelStats::levelScores{nullptr};
 
 void LevelStats::Reflect(TypeBuilder<LevelStats>& b) {
-  b.Field("k", &LevelStats::k).Field("v", &LevelStats::v).Field("t", &LevelStats::t).Statics([] {
-    levelScores = nullptr;
-  });
+  b.Fields<&LevelStats::k, &LevelStats::v, &LevelStats::t>();
 }
 
 void LevelStats::Awake() { levelScores = this; }

@@ -2,6 +2,7 @@
 // Three counters of the current level; the running total is also paid into the player's money.
 // One entity carries it; the static operations act on that live instance.
 #include "platform/core/Component.h"
+#include "platform/core/Static.h"
 #include "platform/core/Object.h"
 
 namespace gw {
@@ -12,7 +13,7 @@ class LevelStats : public Component {
   int k = 0;  // first event counter
   int v = 0;  // second event counter
   int t = 0;  // running total
-  static Ref<LevelStats> levelScores;  // the live instance
+  static Static<Ref<LevelStats>> levelScores;  // the live instance
 
   void Awake() override;
 

@@ -9,18 +9,15 @@ namespace gw {
 
 GW_REGISTER(Localisation)
 
-Ref<Localisation> Localisation::cl;
-int Localisation::cgl = 0;
+Static<Ref<Localisation>> Localisation::cl{nullptr};
+Static<int> Localisation::cgl{0};
 
 void Cl::Reflect(RecordInfo<Cl>& r) {
-  r.Field("cid", &Cl::cid).Field("eng", &Cl::eng).Field("ru", &Cl::ru).Field("de", &Cl::de).Field("ch", &Cl::ch);
+  r.Fields<&Cl::cid, &Cl::eng, &Cl::ru, &Cl::de, &Cl::ch>();
 }
 
 void Localisation::Reflect(TypeBuilder<Localisation>& t) {
-  t.Field("clList", &Localisation::clList).Statics([] {
-    cl = nullptr;
-    cgl = 0;
-  });
+  t.Fields<&Localisation::clList>();
 }
 
 void Localisation::Awake() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Static.h"
 #include "platform/core/Object.h"
 
 namespace gw {
@@ -23,8 +24,8 @@ class Localisation : public Component {
   GW_COMPONENT(Localisation, Component)
 
   std::vector<Cl> clList;     // row index = identifier in GetCL and GetAll
-  static Ref<Localisation> cl;  // the live table
-  static int cgl;             // career language read at creation
+  static Static<Ref<Localisation>> cl;  // the live table
+  static Static<int> cgl;             // career language read at creation
 
   void Awake() override;
 

@@ -10,7 +10,8 @@ namespace gw {
 GW_REGISTER(LocalisationText)
 
 void LocalisationText::Reflect(TypeBuilder<LocalisationText>& t) {
-  t.Field("cn", &LocalisationText::cn).Method<&LocalisationText::SetLocalisation>("SetLocalisation");
+  t.Fields<&LocalisationText::cn>()
+      .Methods<&LocalisationText::SetLocalisation>();
 }
 
 void LocalisationText::OnEnable() { SetLocalisation(); }

@@ -1,4 +1,5 @@
-// Registers this folder's component types with the engine's type registry.
+#include "session/SessionTypes.h"
+
 #include "session/CarUpgrades.h"
 #include "session/GameBalance.h"
 #include "session/GameManager.h"

@@ -3,13 +3,8 @@
 namespace gw::vehicle {
 
 void AxleInfo::Reflect(RecordInfo<AxleInfo>& r) {
-  r.Field("leftWheel", &AxleInfo::leftWheel)
-      .Field("rightWheel", &AxleInfo::rightWheel)
-      .Field("motor", &AxleInfo::motor)
-      .Field("steering", &AxleInfo::steering)
-      .Field("steerCoeff", &AxleInfo::steerCoeff)
-      .Field("torque", &AxleInfo::torque)
-      .Field("axleRpm", &AxleInfo::axleRpm);
+  r.Fields<&AxleInfo::leftWheel, &AxleInfo::rightWheel, &AxleInfo::motor, &AxleInfo::steering,
+      &AxleInfo::steerCoeff, &AxleInfo::torque, &AxleInfo::axleRpm>();
 }
 
 }  // namespace gw::vehicle

@@ -11,6 +11,6 @@ void CenterOfMassSetter::Start() {
   if (Rigidbody* body = GetComponent<Rigidbody>()) body->SetCenterOfMass(com);
 }
 
-void CenterOfMassSetter::Reflect(TypeBuilder<CenterOfMassSetter>& t) { t.Field("com", &CenterOfMassSetter::com); }
+void CenterOfMassSetter::Reflect(TypeBuilder<CenterOfMassSetter>& t) { t.Fields<&CenterOfMassSetter::com>(); }
 
 }  // namespace gw

@@ -7,13 +7,9 @@ namespace gw {
 GW_REGISTER(ControlButtons)
 
 void ControlButtons::Reflect(TypeBuilder<ControlButtons>& t) {
-  t.Field("gasButton", &ControlButtons::gasButton)
-      .Field("brakeButton", &ControlButtons::brakeButton)
-      .Field("leftButton", &ControlButtons::leftButton)
-      .Field("rightButton", &ControlButtons::rightButton)
-      .Field("steeringWheel", &ControlButtons::steeringWheel)
-      .Field("handbrakeButton", &ControlButtons::handbrakeButton)
-      .Field("boostButton", &ControlButtons::boostButton);
+  t.Fields<&ControlButtons::gasButton, &ControlButtons::brakeButton, &ControlButtons::leftButton,
+      &ControlButtons::rightButton, &ControlButtons::steeringWheel, &ControlButtons::handbrakeButton,
+      &ControlButtons::boostButton>();
 }
 
 }  // namespace gw

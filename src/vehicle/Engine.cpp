@@ -50,14 +50,8 @@ float Engine::getPowerAtRpm(const std::array<float, 7>& powers, float rpm) const
 }
 
 void Engine::Reflect(RecordInfo<Engine>& r) {
-  r.Field("maxRpm", &Engine::maxRpm)
-      .Field("currentRpm", &Engine::currentRpm)
-      .Field("minRpm", &Engine::minRpm)
-      .Field("load", &Engine::load)
-      .Field("hasTurbine", &Engine::hasTurbine)
-      .Field("sound", &Engine::sound)
-      .Field("turbine", &Engine::turbine)
-      .Field("powerArray", &Engine::powerArray);
+  r.Fields<&Engine::maxRpm, &Engine::currentRpm, &Engine::minRpm, &Engine::load, &Engine::hasTurbine,
+      &Engine::sound, &Engine::turbine, &Engine::powerArray>();
 }
 
 }  // namespace gw::vehicle

@@ -21,11 +21,8 @@ void HoldButtonAxis::Ramp(float& value, bool held, float rate, float frameTime) 
 void HoldButtonAxis::Update() { Ramp(input, pressing, sensitivity, Time::deltaTime()); }
 
 void HoldButtonAxis::Reflect(TypeBuilder<HoldButtonAxis>& t) {
-  t.Field("input", &HoldButtonAxis::input)
-      .Field("sensitivity", &HoldButtonAxis::sensitivity)
-      .Field("pressing", &HoldButtonAxis::pressing)
-      .Method<&HoldButtonAxis::Press>("Press")
-      .Method<&HoldButtonAxis::Release>("Release");
+  t.Fields<&HoldButtonAxis::input, &HoldButtonAxis::sensitivity, &HoldButtonAxis::pressing>()
+      .Methods<&HoldButtonAxis::Press, &HoldButtonAxis::Release>();
 }
 
 }  // namespace gw

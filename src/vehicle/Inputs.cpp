@@ -10,8 +10,8 @@ namespace gw::vehicle {
 
 void Inputs::Main(VehicleController& controller) {
   // 1. Whatever the latest frame left on the shared axes.
-  xAxis = std::clamp(KeyboardCarInput::x, -1.0f, 1.0f);
-  yAxis = std::clamp(KeyboardCarInput::y, -1.0f, 1.0f);
+  xAxis = std::clamp(KeyboardCarInput::x.value(), -1.0f, 1.0f);
+  yAxis = std::clamp(KeyboardCarInput::y.value(), -1.0f, 1.0f);
   // 2.
   direction = yAxis > 0 ? 1.0f : (yAxis == 0 ? 0.0f : -1.0f);
   // 3-4. Test keys: each flips its mode every physics step while held.
@@ -28,7 +28,7 @@ void Inputs::Main(VehicleController& controller) {
 }
 
 void Inputs::Reflect(RecordInfo<Inputs>& r) {
-  r.Field("xAxis", &Inputs::xAxis).Field("yAxis", &Inputs::yAxis).Field("direction", &Inputs::direction);
+  r.Fields<&Inputs::xAxis, &Inputs::yAxis, &Inputs::direction>();
 }
 
 }  // namespace gw::vehicle

@@ -11,8 +11,8 @@ namespace gw {
 
 GW_REGISTER(KeyboardCarInput)
 
-float KeyboardCarInput::x = 0;
-float KeyboardCarInput::y = 0;
+Static<float> KeyboardCarInput::x{0};
+Static<float> KeyboardCarInput::y{0};
 
 void KeyboardCarInput::Start() {
   ControlButtons* buttons = FindObjectOfType<ControlButtons>();
@@ -36,14 +36,8 @@ void KeyboardCarInput::Update() {
 }
 
 void KeyboardCarInput::Reflect(TypeBuilder<KeyboardCarInput>& t) {
-  t.Field("w", &KeyboardCarInput::w)
-      .Field("s", &KeyboardCarInput::s)
-      .Field("a", &KeyboardCarInput::a)
-      .Field("d", &KeyboardCarInput::d)
-      .Statics([] {
-        x = 0;
-        y = 0;
-      });
+  t.Fields<&KeyboardCarInput::w, &KeyboardCarInput::s, &KeyboardCarInput::a,
+      &KeyboardCarInput::d>();
 }
 
 }  // namespace gw

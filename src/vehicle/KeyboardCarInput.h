@@ -2,6 +2,7 @@
 // Folds the four on-screen hold buttons into the two shared driving axes that the car's input
 // record reads every physics step.
 #include "platform/core/Component.h"
+#include "platform/core/Static.h"
 
 namespace gw {
 
@@ -10,8 +11,8 @@ class HoldButtonAxis;
 class KeyboardCarInput : public Component {
   GW_COMPONENT(KeyboardCarInput, Component)
 
-  static float x;  // steering, -1..1
-  static float y;  // throttle, -1..1
+  static Static<float> x;  // steering, -1..1
+  static Static<float> y;  // throttle, -1..1
   Ref<HoldButtonAxis> w;  // gas
   Ref<HoldButtonAxis> s;  // brake
   Ref<HoldButtonAxis> a;  // left

@@ -16,7 +16,7 @@ void Lighting::Main(VehicleController& controller) {
 }
 
 void Lighting::Reflect(RecordInfo<Lighting>& r) {
-  r.Field("rearLeft", &Lighting::rearLeft).Field("rearRight", &Lighting::rearRight);
+  r.Fields<&Lighting::rearLeft, &Lighting::rearRight>();
 }
 
 }  // namespace gw::vehicle

@@ -10,10 +10,8 @@ GW_REGISTER(PressAxis)
 void PressAxis::Update() { HoldButtonAxis::Ramp(input, pressing, sensitivity, Time::deltaTime()); }
 
 void PressAxis::Reflect(TypeBuilder<PressAxis>& t) {
-  t.Field("input", &PressAxis::input)
-      .Field("sensitivity", &PressAxis::sensitivity)
-      .Field("pressing", &PressAxis::pressing)
-      .Method<&PressAxis::OnPress>("OnPress");
+  t.Fields<&PressAxis::input, &PressAxis::sensitivity, &PressAxis::pressing>()
+      .Methods<&PressAxis::OnPress>();
 }
 
 }  // namespace gw

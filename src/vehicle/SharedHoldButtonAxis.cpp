@@ -7,8 +7,8 @@ namespace gw {
 
 GW_REGISTER(SharedHoldButtonAxis)
 
-float SharedHoldButtonAxis::input = 0;
-bool SharedHoldButtonAxis::pressing = false;
+Static<float> SharedHoldButtonAxis::input{0};
+Static<bool> SharedHoldButtonAxis::pressing{false};
 
 void SharedHoldButtonAxis::OnEnable() {
   pressing = false;
@@ -18,13 +18,8 @@ void SharedHoldButtonAxis::OnEnable() {
 void SharedHoldButtonAxis::Update() { HoldButtonAxis::Ramp(input, pressing, sensitivity, Time::deltaTime()); }
 
 void SharedHoldButtonAxis::Reflect(TypeBuilder<SharedHoldButtonAxis>& t) {
-  t.Field("sensitivity", &SharedHoldButtonAxis::sensitivity)
-      .Method<&SharedHoldButtonAxis::Press>("Press")
-      .Method<&SharedHoldButtonAxis::Release>("Release")
-      .Statics([] {
-        input = 0;
-        pressing = false;
-      });
+  t.Fields<&SharedHoldButtonAxis::sensitivity>()
+      .Methods<&SharedHoldButtonAxis::Press, &SharedHoldButtonAxis::Release>();
 }
 
 }  // namespace gw

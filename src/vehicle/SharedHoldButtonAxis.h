@@ -2,15 +2,16 @@
 // A hold button whose value and pressed flag are shared by every instance: the fire button.
 // The weapon reads `pressing`.
 #include "platform/core/Component.h"
+#include "platform/core/Static.h"
 
 namespace gw {
 
 class SharedHoldButtonAxis : public Component {
   GW_COMPONENT(SharedHoldButtonAxis, Component)
 
-  static float input;     // 0..1, shared
+  static Static<float> input;     // 0..1, shared
   float sensitivity = 3;  // per component
-  static bool pressing;   // shared
+  static Static<bool> pressing;   // shared
 
   void Press() { pressing = true; }
   void Release() { pressing = false; }

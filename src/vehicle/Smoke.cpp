@@ -19,6 +19,6 @@ void Smoke::Main(VehicleController& controller) {
   particles->emission.rateOverTime = q * 25.0f;
 }
 
-void Smoke::Reflect(RecordInfo<Smoke>& r) { r.Field("exhaust", &Smoke::exhaust); }
+void Smoke::Reflect(RecordInfo<Smoke>& r) { r.Fields<&Smoke::exhaust>(); }
 
 }  // namespace gw::vehicle

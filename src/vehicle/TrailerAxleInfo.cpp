@@ -3,7 +3,7 @@
 namespace gw::vehicle {
 
 void TrailerAxleInfo::Reflect(RecordInfo<TrailerAxleInfo>& r) {
-  r.Field("leftWheel", &TrailerAxleInfo::leftWheel).Field("rightWheel", &TrailerAxleInfo::rightWheel);
+  r.Fields<&TrailerAxleInfo::leftWheel, &TrailerAxleInfo::rightWheel>();
 }
 
 }  // namespace gw::vehicle

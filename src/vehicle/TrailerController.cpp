@@ -55,8 +55,7 @@ void TrailerController::UpdateWheel(WheelInfo& wheel) {
 Entity* TrailerController::Tractor() const { return tractor.get(); }
 
 void TrailerController::Reflect(TypeBuilder<TrailerController>& t) {
-  t.Field("trailerAxleInfos", &TrailerController::trailerAxleInfos)
-      .Field("trailerBrakeTorque", &TrailerController::trailerBrakeTorque);
+  t.Fields<&TrailerController::trailerAxleInfos, &TrailerController::trailerBrakeTorque>();
 }
 
 }  // namespace gw

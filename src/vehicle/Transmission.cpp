@@ -109,19 +109,11 @@ bool Transmission::ShiftDown() {
 }
 
 void Transmission::Reflect(RecordInfo<Transmission>& r) {
-  r.Field("toEngineRpm", &Transmission::toEngineRpm)
-      .Field("shiftUpRpm", &Transmission::shiftUpRpm)
-      .Field("shiftDownRpm", &Transmission::shiftDownRpm)
-      .Field("gearRatios", &Transmission::gearRatios)
-      .Field("finalGearRatio", &Transmission::finalGearRatio)
-      .Field("gear", &Transmission::gear)
-      .Field("shiftDuration", &Transmission::shiftDuration)
-      .Field("isShifting", &Transmission::isShifting)
-      .Field("shiftDisableDuration", &Transmission::shiftDisableDuration)
-      .Field("disableTimer", &Transmission::disableTimer)
-      .Field("isDisabled", &Transmission::isDisabled)
-      .Field("fromEngineTorque", &Transmission::fromEngineTorque)
-      .Field("toWheelTorque", &Transmission::toWheelTorque);
+  r.Fields<&Transmission::toEngineRpm, &Transmission::shiftUpRpm, &Transmission::shiftDownRpm,
+      &Transmission::gearRatios, &Transmission::finalGearRatio, &Transmission::gear,
+      &Transmission::shiftDuration, &Transmission::isShifting, &Transmission::shiftDisableDuration,
+      &Transmission::disableTimer, &Transmission::isDisabled, &Transmission::fromEngineTorque,
+      &Transmission::toWheelTorque>();
 }
 
 }  // namespace gw::vehicle

@@ -19,12 +19,8 @@ void Turbine::Main(const Engine& engine) {
 }
 
 void Turbine::Reflect(RecordInfo<Turbine>& r) {
-  r.Field("rpm", &Turbine::rpm)
-      .Field("spinupSpeedMod", &Turbine::spinupSpeedMod)
-      .Field("maxRpm", &Turbine::maxRpm)
-      .Field("startRpm", &Turbine::startRpm)
-      .Field("powerModifier", &Turbine::powerModifier)
-      .Field("sound", &Turbine::sound);
+  r.Fields<&Turbine::rpm, &Turbine::spinupSpeedMod, &Turbine::maxRpm, &Turbine::startRpm,
+      &Turbine::powerModifier, &Turbine::sound>();
 }
 
 }  // namespace gw::vehicle

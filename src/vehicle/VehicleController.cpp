@@ -230,28 +230,16 @@ void VehicleController::ReportSceneError(const char* what) {
 }
 
 void VehicleController::Reflect(TypeBuilder<VehicleController>& t) {
-  t.Field("vehicleIsActive", &VehicleController::vehicleIsActive)
-      .Field("axleInfos", &VehicleController::axleInfos)
-      .Field("engine", &VehicleController::engine)
-      .Field("transmission", &VehicleController::transmission)
-      .Field("sound", &VehicleController::sound)
-      .Field("lights", &VehicleController::lights)
-      .Field("smoke", &VehicleController::smoke)
-      .Field("inputs", &VehicleController::inputs)
-      .Field("velocity", &VehicleController::velocity)
-      .Field("speed", &VehicleController::speed)
-      .Field("previousSpeed", &VehicleController::previousSpeed)
-      .Field("direction", &VehicleController::direction)
-      .Field("speedSensitiveSteering", &VehicleController::speedSensitiveSteering)
-      .Field("maxSteeringAngle", &VehicleController::maxSteeringAngle)
-      .Field("awd", &VehicleController::awd)
-      .Field("brake", &VehicleController::brake)
-      .Field("maxAvailableTorque", &VehicleController::maxAvailableTorque)
-      .Field("motorAxleCount", &VehicleController::motorAxleCount)
-      .Field("maxBrakeTorque", &VehicleController::maxBrakeTorque)
-      .Field("brakeTorque", &VehicleController::brakeTorque)
-      .Field("abs", &VehicleController::abs)
-      .Method<&VehicleController::Active>("Active");
+  t.Fields<&VehicleController::vehicleIsActive, &VehicleController::axleInfos,
+      &VehicleController::engine, &VehicleController::transmission, &VehicleController::sound,
+      &VehicleController::lights, &VehicleController::smoke, &VehicleController::inputs,
+      &VehicleController::velocity, &VehicleController::speed, &VehicleController::previousSpeed,
+      &VehicleController::direction, &VehicleController::speedSensitiveSteering,
+      &VehicleController::maxSteeringAngle, &VehicleController::awd, &VehicleController::brake,
+      &VehicleController::maxAvailableTorque, &VehicleController::motorAxleCount,
+      &VehicleController::maxBrakeTorque, &VehicleController::brakeTorque,
+      &VehicleController::abs>()
+      .Methods<&VehicleController::Active>();
 }
 
 }  // namespace gw

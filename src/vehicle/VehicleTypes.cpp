@@ -1,4 +1,5 @@
-// Registers this folder's component types with the engine's type registry.
+#include "vehicle/VehicleTypes.h"
+
 #include "platform/core/Component.h"
 #include "vehicle/CenterOfMassSetter.h"
 #include "vehicle/ControlButtons.h"

@@ -6,11 +6,8 @@
 namespace gw::vehicle {
 
 void WheelInfo::Reflect(RecordInfo<WheelInfo>& r) {
-  r.Field("collider", &WheelInfo::collider)
-      .Field("visual", &WheelInfo::visual)
-      .Field("torque", &WheelInfo::torque)
-      .Field("brakeTorque", &WheelInfo::brakeTorque)
-      .Field("slip", &WheelInfo::slip);
+  r.Fields<&WheelInfo::collider, &WheelInfo::visual, &WheelInfo::torque, &WheelInfo::brakeTorque,
+      &WheelInfo::slip>();
 }
 
 }  // namespace gw::vehicle

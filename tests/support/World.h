@@ -1,7 +1,10 @@
 #pragma once
 // A headless engine for tests: fixed seed, in-memory store, virtual clock.
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -32,9 +35,14 @@ class World {
   Entity* CreateEntity(const std::string& name, Transform* parent = nullptr) {
     return scene().CreateEntity(name, parent);
   }
+  // Error lines this test provokes on purpose: each entry claims the lines that contain it.
+  void ExpectErrors(std::initializer_list<std::string_view> texts) {
+    for (std::string_view t : texts) expectedErrors_.emplace_back(t);
+  }
 
  private:
   std::unique_ptr<Engine> engine_;
+  std::vector<std::string> expectedErrors_;
 };
 
 }  // namespace gw::testing

@@ -18,7 +18,7 @@ const std::string kNoState;
 }
 
 void Animator::Reflect(TypeBuilder<Animator>& t) {
-  t.Field("controller", &Animator::controller).Field("speed", &Animator::speed);
+  t.Fields<&Animator::controller, &Animator::speed>();
 }
 
 Animator::~Animator() {

@@ -12,21 +12,12 @@ namespace gw {
 GW_REGISTER(AudioSource)
 
 void AudioSource::Reflect(TypeBuilder<AudioSource>& t) {
-  t.Field("clip", &AudioSource::clip)
-      .Field("volume", &AudioSource::volume)
-      .Field("pitch", &AudioSource::pitch)
-      .Field("mute", &AudioSource::mute)
-      .Field("loop", &AudioSource::loop)
-      .Field("playOnAwake", &AudioSource::playOnAwake)
-      .Field("spatialBlend", &AudioSource::spatialBlend)
-      .Field("rolloffMode", &AudioSource::rolloffMode)
-      .Field("minDistance", &AudioSource::minDistance)
-      .Field("maxDistance", &AudioSource::maxDistance)
-      .Field("priority", &AudioSource::priority)
-      .Method<&AudioSource::Play>("Play")
-      .Method<&AudioSource::Stop>("Stop")
-      .Method<&AudioSource::Pause>("Pause")
-      .Method<&AudioSource::UnPause>("UnPause");
+  t.Fields<&AudioSource::clip, &AudioSource::volume, &AudioSource::pitch, &AudioSource::mute,
+      &AudioSource::loop, &AudioSource::playOnAwake, &AudioSource::spatialBlend,
+      &AudioSource::rolloffMode, &AudioSource::minDistance, &AudioSource::maxDistance,
+      &AudioSource::priority>()
+      .Methods<&AudioSource::Play, &AudioSource::Stop, &AudioSource::Pause,
+          &AudioSource::UnPause>();
 }
 
 void AudioSource::Awake() { EnsureRegistered(); }

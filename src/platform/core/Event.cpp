@@ -5,10 +5,10 @@
 namespace gw {
 
 void Event::Call::Reflect(RecordInfo<Call>& r) {
-  r.Field("target", &Call::target).Field("method", &Call::method);
+  r.Fields<&Call::target, &Call::method>();
 }
 
-void Event::Reflect(RecordInfo<Event>& r) { r.Field("calls", &Event::calls); }
+void Event::Reflect(RecordInfo<Event>& r) { r.Fields<&Event::calls>(); }
 
 void Event::Invoke() const {
   for (const auto& c : calls)

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/core/Component.h"
+#include "platform/core/Static.h"
 
 namespace gw {
 
@@ -20,7 +21,6 @@ NameTable& Names() {
 struct Registry {
   std::vector<TypeInfo*> types;
   std::map<std::string, TypeInfo*, std::less<>> byName;
-  std::vector<void (*)()> extraResets;
 };
 Registry& Reg() {
   static Registry r;
@@ -76,17 +76,18 @@ const TypeInfo* TypeRegistry::Find(std::string_view name) {
 
 const std::vector<TypeInfo*>& TypeRegistry::All() { return Reg().types; }
 
-void TypeRegistry::ResetStatics() {
-  for (TypeInfo* t : Reg().types)
-    for (auto fn : t->resetStatics) fn();
-  for (auto fn : Reg().extraResets) fn();
-}
+void TypeRegistry::ResetStatics() { StaticBase::ResetAll(); }
 
-void TypeRegistry::AddStaticReset(void (*fn)()) {
-  auto& v = Reg().extraResets;
-  for (auto f : v)
-    if (f == fn) return;
-  v.push_back(fn);
+namespace {
+// Head of the list of every Static<T>. A plain pointer is constant-initialised, so statics of
+// any translation unit can link themselves in during static initialisation in any order.
+StaticBase* gStatics = nullptr;
+}  // namespace
+
+StaticBase::StaticBase() : next_(gStatics) { gStatics = this; }
+
+void StaticBase::ResetAll() {
+  for (StaticBase* s = gStatics; s; s = s->next_) s->Reset();
 }
 
 namespace detail {

@@ -44,6 +44,29 @@ class MessageId {
   uint32_t value_ = 0;  // 0 = no name
 };
 
+// The name of a member (field or operation) from its pointer, at compile time: registering
+// `&Weapon::bullets` names the field "bullets", so no name is ever typed twice. Works on the
+// pretty function name of GCC ("[with auto M = &gw::Weapon::bullets; ...]") and Clang
+// ("[M = &gw::Weapon::bullets]").
+namespace detail {
+template <auto M>
+constexpr std::string_view PrettyName() {
+  return __PRETTY_FUNCTION__;
+}
+}  // namespace detail
+
+template <auto M>
+consteval std::string_view MemberName() {
+  constexpr std::string_view pretty = detail::PrettyName<M>();
+  constexpr std::size_t key = pretty.find("M = ");
+  static_assert(key != std::string_view::npos, "unknown pretty-function format");
+  constexpr std::size_t end = pretty.find_first_of(";]", key);
+  constexpr std::string_view expr = pretty.substr(key + 4, end - key - 4);
+  constexpr std::size_t scope = expr.rfind("::");
+  static_assert(scope != std::string_view::npos, "not a pointer to a member");
+  return expr.substr(scope + 2);
+}
+
 // ---- loading and cloning contexts --------------------------------------------------------
 
 class LoadContext {
@@ -115,6 +138,12 @@ class RecordInfo {
   template <class C, class M>
   RecordInfo& Field(const char* name, M C::*ptr) {
     fields_.push_back({name, std::make_unique<MemberField<R, C, M>>(ptr)});
+    return *this;
+  }
+  // Fields named after their members: r.Fields<&R::a, &R::b>().
+  template <auto... P>
+  RecordInfo& Fields() {
+    (Field(std::string(MemberName<P>()).c_str(), P), ...);
     return *this;
   }
   void Read(R& rec, const DataNode& node, LoadContext& ctx) const {
@@ -347,7 +376,6 @@ class TypeInfo {
   std::vector<FieldInfo> fields;  // own fields only; FindField walks the bases
   std::vector<MethodInfo> methods;  // own and inherited, overrides replace
   std::vector<int> methodIndex;     // MessageId value -> index into methods, -1 if none
-  std::vector<void (*)()> resetStatics;
 
   bool IsA(const TypeInfo& other) const {
     for (const TypeInfo* t = this; t; t = t->base)
@@ -371,10 +399,8 @@ class TypeRegistry {
   static void Register(TypeInfo& type);
   static const TypeInfo* Find(std::string_view name);
   static const std::vector<TypeInfo*>& All();
-  // Runs every reset function of every registered type (a new engine starts from clean statics).
+  // Puts every Static<T> back to its initial value (a new engine starts from clean statics).
   static void ResetStatics();
-  // Reset functions of statics that belong to no component type.
-  static void AddStaticReset(void (*fn)());
 };
 
 template <class T>
@@ -388,6 +414,19 @@ class TypeBuilder {
     type_.fields.push_back({name, std::make_unique<MemberField<Component, C, M>>(ptr)});
     return *this;
   }
+  // Fields named after their members: t.Fields<&T::a, &T::b>(). Use Field(name, ptr) only
+  // where the scene's name differs from the member's.
+  template <auto... P>
+  TypeBuilder& Fields() {
+    (Field(std::string(MemberName<P>()).c_str(), P), ...);
+    return *this;
+  }
+  // Operations named after their members: t.Methods<&T::ApplyDamage, &T::SetHealth>().
+  template <auto... M>
+  TypeBuilder& Methods() {
+    (Method<M>(std::string(MemberName<M>()).c_str()), ...);
+    return *this;
+  }
   // A named operation: a message receiver or deferred call (no or one argument), or a timed
   // routine (returns Routine) that StartRoutine(name) can start.
   template <auto M>
@@ -399,11 +438,6 @@ class TypeBuilder {
     else
       m.call = &A::Call;
     type_.AddMethod(std::move(m));
-    return *this;
-  }
-  // Called when an engine is created: put the type's statics back to program-start values.
-  TypeBuilder& Statics(void (*reset)()) {
-    type_.resetStatics.push_back(reset);
     return *this;
   }
 

@@ -8,7 +8,7 @@ namespace gw {
 GW_REGISTER(KeyBinding)
 
 void KeyBinding::Reflect(TypeBuilder<KeyBinding>& t) {
-  t.Field("keys", &KeyBinding::keys).Field("gamepadButtons", &KeyBinding::gamepadButtons);
+  t.Fields<&KeyBinding::keys, &KeyBinding::gamepadButtons>();
 }
 
 bool KeyBinding::held() const {

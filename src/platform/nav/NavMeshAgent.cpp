@@ -13,18 +13,11 @@ namespace gw {
 GW_REGISTER(NavMeshAgent)
 
 void NavMeshAgent::Reflect(TypeBuilder<NavMeshAgent>& t) {
-  t.Field("speed", &NavMeshAgent::speed)
-      .Field("angularSpeed", &NavMeshAgent::angularSpeed)
-      .Field("acceleration", &NavMeshAgent::acceleration)
-      .Field("stoppingDistance", &NavMeshAgent::stoppingDistance)
-      .Field("radius", &NavMeshAgent::radius)
-      .Field("height", &NavMeshAgent::height)
-      .Field("baseOffset", &NavMeshAgent::baseOffset)
-      .Field("obstacleAvoidanceType", &NavMeshAgent::obstacleAvoidanceType)
-      .Field("updatePosition", &NavMeshAgent::updatePosition)
-      .Field("updateRotation", &NavMeshAgent::updateRotation)
-      .Field("areaMask", &NavMeshAgent::areaMask)
-      .Method<&NavMeshAgent::ResetPath>("ResetPath");
+  t.Fields<&NavMeshAgent::speed, &NavMeshAgent::angularSpeed, &NavMeshAgent::acceleration,
+      &NavMeshAgent::stoppingDistance, &NavMeshAgent::radius, &NavMeshAgent::height,
+      &NavMeshAgent::baseOffset, &NavMeshAgent::obstacleAvoidanceType, &NavMeshAgent::updatePosition,
+      &NavMeshAgent::updateRotation, &NavMeshAgent::areaMask>()
+      .Methods<&NavMeshAgent::ResetPath>();
 }
 
 void NavMeshAgent::OnEnable() { Engine::Get().GetSystem<NavMeshSystem>().Register(*this); }

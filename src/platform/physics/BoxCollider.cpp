@@ -9,7 +9,7 @@ namespace gw {
 GW_REGISTER(BoxCollider)
 
 void BoxCollider::Reflect(TypeBuilder<BoxCollider>& t) {
-  t.Field("center", &BoxCollider::center).Field("size", &BoxCollider::size);
+  t.Fields<&BoxCollider::center, &BoxCollider::size>();
 }
 
 void BoxCollider::Awake() {

@@ -7,10 +7,8 @@ namespace gw {
 GW_REGISTER(CapsuleCollider)
 
 void CapsuleCollider::Reflect(TypeBuilder<CapsuleCollider>& t) {
-  t.Field("center", &CapsuleCollider::center)
-      .Field("radius", &CapsuleCollider::radius)
-      .Field("height", &CapsuleCollider::height)
-      .Field("direction", &CapsuleCollider::direction);
+  t.Fields<&CapsuleCollider::center, &CapsuleCollider::radius, &CapsuleCollider::height,
+      &CapsuleCollider::direction>();
 }
 
 Bounds CapsuleCollider::LocalShapeBounds() const {

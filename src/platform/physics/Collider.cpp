@@ -17,10 +17,8 @@ namespace gw {
 GW_REGISTER(Collider)
 
 void Collider::Reflect(TypeBuilder<Collider>& t) {
-  t.Field("isTrigger", &Collider::isTrigger)
-      .Field("contactOffset", &Collider::contactOffset)
-      .Field("friction", &Collider::friction)
-      .Field("bounciness", &Collider::bounciness);
+  t.Fields<&Collider::isTrigger, &Collider::contactOffset, &Collider::friction,
+      &Collider::bounciness>();
 }
 
 Collider::~Collider() {

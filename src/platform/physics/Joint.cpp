@@ -8,16 +8,9 @@ namespace gw {
 GW_REGISTER(Joint)
 
 void Joint::Reflect(TypeBuilder<Joint>& t) {
-  t.Field("type", &Joint::type)
-      .Field("connectedBody", &Joint::connectedBody)
-      .Field("anchor", &Joint::anchor)
-      .Field("axis", &Joint::axis)
-      .Field("autoConfigureConnectedAnchor", &Joint::autoConfigureConnectedAnchor)
-      .Field("connectedAnchor", &Joint::connectedAnchor)
-      .Field("useLimits", &Joint::useLimits)
-      .Field("minAngle", &Joint::minAngle)
-      .Field("maxAngle", &Joint::maxAngle)
-      .Field("enableCollision", &Joint::enableCollision);
+  t.Fields<&Joint::type, &Joint::connectedBody, &Joint::anchor, &Joint::axis,
+      &Joint::autoConfigureConnectedAnchor, &Joint::connectedAnchor, &Joint::useLimits,
+      &Joint::minAngle, &Joint::maxAngle, &Joint::enableCollision>();
 }
 
 Joint::~Joint() {

@@ -11,7 +11,7 @@ namespace gw {
 GW_REGISTER(MeshCollider)
 
 void MeshCollider::Reflect(TypeBuilder<MeshCollider>& t) {
-  t.Field("vertices", &MeshCollider::vertices).Field("triangles", &MeshCollider::triangles);
+  t.Fields<&MeshCollider::vertices, &MeshCollider::triangles>();
 }
 
 void MeshCollider::Awake() {

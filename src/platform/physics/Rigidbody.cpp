@@ -11,14 +11,9 @@ using namespace physics_detail;
 GW_REGISTER(Rigidbody)
 
 void Rigidbody::Reflect(TypeBuilder<Rigidbody>& t) {
-  t.Field("mass", &Rigidbody::mass)
-      .Field("drag", &Rigidbody::drag)
-      .Field("angularDrag", &Rigidbody::angularDrag)
-      .Field("useGravity", &Rigidbody::useGravity)
-      .Field("isKinematic", &Rigidbody::isKinematic)
-      .Field("freezeRotation", &Rigidbody::freezeRotation)
-      .Field("constraints", &Rigidbody::constraints)
-      .Field("sleepThreshold", &Rigidbody::sleepThreshold);
+  t.Fields<&Rigidbody::mass, &Rigidbody::drag, &Rigidbody::angularDrag, &Rigidbody::useGravity,
+      &Rigidbody::isKinematic, &Rigidbody::freezeRotation, &Rigidbody::constraints,
+      &Rigidbody::sleepThreshold>();
 }
 
 Rigidbody::~Rigidbody() {

@@ -5,7 +5,7 @@ namespace gw {
 GW_REGISTER(SphereCollider)
 
 void SphereCollider::Reflect(TypeBuilder<SphereCollider>& t) {
-  t.Field("center", &SphereCollider::center).Field("radius", &SphereCollider::radius);
+  t.Fields<&SphereCollider::center, &SphereCollider::radius>();
 }
 
 }  // namespace gw

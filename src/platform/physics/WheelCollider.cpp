@@ -13,17 +13,13 @@ namespace gw {
 GW_REGISTER(WheelCollider)
 
 void JointSpring::Reflect(RecordInfo<JointSpring>& r) {
-  r.Field("spring", &JointSpring::spring)
-      .Field("damper", &JointSpring::damper)
-      .Field("targetPosition", &JointSpring::targetPosition);
+  r.Fields<&JointSpring::spring, &JointSpring::damper, &JointSpring::targetPosition>();
 }
 
 void WheelFrictionCurve::Reflect(RecordInfo<WheelFrictionCurve>& r) {
-  r.Field("extremumSlip", &WheelFrictionCurve::extremumSlip)
-      .Field("extremumValue", &WheelFrictionCurve::extremumValue)
-      .Field("asymptoteSlip", &WheelFrictionCurve::asymptoteSlip)
-      .Field("asymptoteValue", &WheelFrictionCurve::asymptoteValue)
-      .Field("stiffness", &WheelFrictionCurve::stiffness);
+  r.Fields<&WheelFrictionCurve::extremumSlip, &WheelFrictionCurve::extremumValue,
+      &WheelFrictionCurve::asymptoteSlip, &WheelFrictionCurve::asymptoteValue,
+      &WheelFrictionCurve::stiffness>();
 }
 
 float WheelFrictionCurve::Evaluate(float slip) const {
@@ -44,17 +40,11 @@ float WheelFrictionCurve::Evaluate(float slip) const {
 }
 
 void WheelCollider::Reflect(TypeBuilder<WheelCollider>& t) {
-  t.Field("center", &WheelCollider::center)
-      .Field("radius", &WheelCollider::radius)
-      .Field("mass", &WheelCollider::mass)
-      .Field("wheelDampingRate", &WheelCollider::wheelDampingRate)
-      .Field("suspensionDistance", &WheelCollider::suspensionDistance)
-      .Field("suspensionSpring", &WheelCollider::suspensionSpring)
-      .Field("forwardFriction", &WheelCollider::forwardFriction)
-      .Field("sidewaysFriction", &WheelCollider::sidewaysFriction)
-      .Field("motorTorque", &WheelCollider::motorTorque)
-      .Field("brakeTorque", &WheelCollider::brakeTorque)
-      .Field("steerAngle", &WheelCollider::steerAngle);
+  t.Fields<&WheelCollider::center, &WheelCollider::radius, &WheelCollider::mass,
+      &WheelCollider::wheelDampingRate, &WheelCollider::suspensionDistance,
+      &WheelCollider::suspensionSpring, &WheelCollider::forwardFriction,
+      &WheelCollider::sidewaysFriction, &WheelCollider::motorTorque, &WheelCollider::brakeTorque,
+      &WheelCollider::steerAngle>();
 }
 
 WheelCollider::~WheelCollider() {

@@ -8,10 +8,8 @@ namespace gw {
 GW_REGISTER(BlobShadow)
 
 void BlobShadow::Reflect(TypeBuilder<BlobShadow>& t) {
-  t.Field("size", &BlobShadow::size)
-      .Field("strength", &BlobShadow::strength)
-      .Field("maxDistance", &BlobShadow::maxDistance)
-      .Field("offsetY", &BlobShadow::offsetY);
+  t.Fields<&BlobShadow::size, &BlobShadow::strength, &BlobShadow::maxDistance,
+      &BlobShadow::offsetY>();
 }
 
 void BlobShadow::OnEnable() { Engine::Get().GetSystem<RenderSystem>().Add(this); }

@@ -15,16 +15,9 @@ namespace gw {
 GW_REGISTER(Camera)
 
 void Camera::Reflect(TypeBuilder<Camera>& t) {
-  t.Field("fieldOfView", &Camera::fieldOfView)
-      .Field("nearClipPlane", &Camera::nearClipPlane)
-      .Field("farClipPlane", &Camera::farClipPlane)
-      .Field("clearFlags", &Camera::clearFlags)
-      .Field("backgroundColor", &Camera::backgroundColor)
-      .Field("depth", &Camera::depth)
-      .Field("rect", &Camera::rect)
-      .Field("cullingMask", &Camera::cullingMask)
-      .Field("orthographic", &Camera::orthographic)
-      .Field("orthographicSize", &Camera::orthographicSize);
+  t.Fields<&Camera::fieldOfView, &Camera::nearClipPlane, &Camera::farClipPlane, &Camera::clearFlags,
+      &Camera::backgroundColor, &Camera::depth, &Camera::rect, &Camera::cullingMask,
+      &Camera::orthographic, &Camera::orthographicSize>();
 }
 
 int Camera::pixelWidth() const { return std::max(1, static_cast<int>(std::lround(rect.z * static_cast<float>(Screen::width())))); }

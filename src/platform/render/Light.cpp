@@ -8,7 +8,8 @@ namespace gw {
 GW_REGISTER(Light)
 
 void Light::Reflect(TypeBuilder<Light>& t) {
-  t.Field("lightType", &Light::type).Field("color", &Light::color).Field("intensity", &Light::intensity).Field("range", &Light::range);
+  t.Field("lightType", &Light::type)
+      .Fields<&Light::color, &Light::intensity, &Light::range>();
 }
 
 void Light::OnEnable() { Engine::Get().GetSystem<RenderSystem>().Add(this); }

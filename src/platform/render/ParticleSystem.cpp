@@ -12,34 +12,22 @@ namespace gw {
 GW_REGISTER(ParticleSystem)
 
 void ParticleSystem::Burst::Reflect(RecordInfo<Burst>& r) {
-  r.Field("time", &Burst::time).Field("count", &Burst::count);
+  r.Fields<&Burst::time, &Burst::count>();
 }
 void ParticleSystem::EmissionModule::Reflect(RecordInfo<EmissionModule>& r) {
-  r.Field("enabled", &EmissionModule::enabled)
-      .Field("rateOverTime", &EmissionModule::rateOverTime)
-      .Field("bursts", &EmissionModule::bursts);
+  r.Fields<&EmissionModule::enabled, &EmissionModule::rateOverTime, &EmissionModule::bursts>();
 }
 void ParticleSystem::ShapeModule::Reflect(RecordInfo<ShapeModule>& r) {
-  r.Field("shape", &ShapeModule::shape).Field("angle", &ShapeModule::angle).Field("radius", &ShapeModule::radius);
+  r.Fields<&ShapeModule::shape, &ShapeModule::angle, &ShapeModule::radius>();
 }
 
 void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
-  t.Field("duration", &ParticleSystem::duration)
-      .Field("loop", &ParticleSystem::loop)
-      .Field("playOnAwake", &ParticleSystem::playOnAwake)
-      .Field("startDelay", &ParticleSystem::startDelay)
-      .Field("startLifetime", &ParticleSystem::startLifetime)
-      .Field("startSpeed", &ParticleSystem::startSpeed)
-      .Field("startSize", &ParticleSystem::startSize)
-      .Field("startColor", &ParticleSystem::startColor)
-      .Field("startRotation", &ParticleSystem::startRotation)
-      .Field("gravityModifier", &ParticleSystem::gravityModifier)
-      .Field("maxParticles", &ParticleSystem::maxParticles)
-      .Field("simulationSpace", &ParticleSystem::simulationSpace)
-      .Field("endSizeMultiplier", &ParticleSystem::endSizeMultiplier)
-      .Field("endColorMultiplier", &ParticleSystem::endColorMultiplier)
-      .Field("emission", &ParticleSystem::emission)
-      .Field("shape", &ParticleSystem::shape)
+  t.Fields<&ParticleSystem::duration, &ParticleSystem::loop, &ParticleSystem::playOnAwake,
+      &ParticleSystem::startDelay, &ParticleSystem::startLifetime, &ParticleSystem::startSpeed,
+      &ParticleSystem::startSize, &ParticleSystem::startColor, &ParticleSystem::startRotation,
+      &ParticleSystem::gravityModifier, &ParticleSystem::maxParticles,
+      &ParticleSystem::simulationSpace, &ParticleSystem::endSizeMultiplier,
+      &ParticleSystem::endColorMultiplier, &ParticleSystem::emission, &ParticleSystem::shape>()
       .Method<&ParticleSystem::PlayNoArg>("Play")
       .Method<&ParticleSystem::StopNoArg>("Stop");
 }

@@ -8,7 +8,7 @@ namespace gw {
 GW_REGISTER(ParticleSystemRenderer)
 
 void ParticleSystemRenderer::Reflect(TypeBuilder<ParticleSystemRenderer>& t) {
-  t.Field("renderMode", &ParticleSystemRenderer::renderMode).Field("mesh", &ParticleSystemRenderer::mesh);
+  t.Fields<&ParticleSystemRenderer::renderMode, &ParticleSystemRenderer::mesh>();
 }
 
 Bounds ParticleSystemRenderer::bounds() const {

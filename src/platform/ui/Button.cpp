@@ -8,12 +8,9 @@ namespace gw {
 GW_REGISTER(Button)
 
 void Button::Reflect(TypeBuilder<Button>& t) {
-  t.Field("interactable", &Button::interactable)
-      .Field("onClick", &Button::onClick)
-      .Field("normalColor", &Button::normalColor)
-      .Field("pressedColor", &Button::pressedColor)
-      .Field("disabledColor", &Button::disabledColor)
-      .Method<&Button::Press>("Press");
+  t.Fields<&Button::interactable, &Button::onClick, &Button::normalColor, &Button::pressedColor,
+      &Button::disabledColor>()
+      .Methods<&Button::Press>();
 }
 
 Color Button::currentTint() const {

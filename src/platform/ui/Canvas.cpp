@@ -11,9 +11,7 @@ namespace gw {
 GW_REGISTER(Canvas)
 
 void Canvas::Reflect(TypeBuilder<Canvas>& t) {
-  t.Field("sortingOrder", &Canvas::sortingOrder)
-      .Field("referenceResolution", &Canvas::referenceResolution)
-      .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+  t.Fields<&Canvas::sortingOrder, &Canvas::referenceResolution, &Canvas::matchWidthOrHeight>();
 }
 
 float Canvas::scaleFactor() const {

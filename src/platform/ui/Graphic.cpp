@@ -8,7 +8,7 @@ namespace gw {
 GW_REGISTER(Graphic)
 
 void Graphic::Reflect(TypeBuilder<Graphic>& t) {
-  t.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
+  t.Fields<&Graphic::color, &Graphic::raycastTarget>();
 }
 
 RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }

@@ -5,7 +5,7 @@ namespace gw {
 GW_REGISTER(Image)
 
 void Image::Reflect(TypeBuilder<Image>& t) {
-  t.Field("sprite", &Image::sprite).Field("preserveAspect", &Image::preserveAspect);
+  t.Fields<&Image::sprite, &Image::preserveAspect>();
 }
 
 }  // namespace gw

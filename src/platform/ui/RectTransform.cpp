@@ -9,11 +9,8 @@ namespace gw {
 GW_REGISTER(RectTransform)
 
 void RectTransform::Reflect(TypeBuilder<RectTransform>& t) {
-  t.Field("anchorMin", &RectTransform::anchorMin)
-      .Field("anchorMax", &RectTransform::anchorMax)
-      .Field("anchoredPosition", &RectTransform::anchoredPosition)
-      .Field("sizeDelta", &RectTransform::sizeDelta)
-      .Field("pivot", &RectTransform::pivot);
+  t.Fields<&RectTransform::anchorMin, &RectTransform::anchorMax, &RectTransform::anchoredPosition,
+      &RectTransform::sizeDelta, &RectTransform::pivot>();
 }
 
 Canvas* RectTransform::canvas() const {

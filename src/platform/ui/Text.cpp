@@ -5,10 +5,7 @@ namespace gw {
 GW_REGISTER(Text)
 
 void Text::Reflect(TypeBuilder<Text>& t) {
-  t.Field("text", &Text::text)
-      .Field("fontSize", &Text::fontSize)
-      .Field("font", &Text::font)
-      .Field("alignment", &Text::alignment);
+  t.Fields<&Text::text, &Text::fontSize, &Text::font, &Text::alignment>();
 }
 
 }  // namespace gw

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Probe.h"
+#include "platform/core/Static.h"
 #include "support/World.h"
 
 namespace gw::testing {
@@ -165,16 +166,21 @@ TEST(RandomSource, SameSeedSameSequenceAndRanges) {
   EXPECT_EQ(Random::Range(5, 5), 5);
 }
 
-// Statics that a type declares are reset by every new engine.
+// Statics that a type declares go back to their declared values with every new engine.
 struct Counted : Component {
   GW_COMPONENT(Counted, Component)
-  static int instances;
-  static void Reflect(TypeBuilder<Counted>& t) {
-    t.Statics([] { instances = 0; });
+  static Static<int> instances;
+  static Static<std::string> lastName;
+  static Static<Ref<Counted>> live;
+  void Awake() override {
+    ++instances;
+    lastName = entity().name;
+    live = this;
   }
-  void Awake() override { ++instances; }
 };
-int Counted::instances = 0;
+Static<int> Counted::instances{0};
+Static<std::string> Counted::lastName{"none"};
+Static<Ref<Counted>> Counted::live{nullptr};
 GW_REGISTER(Counted)
 
 TEST(Statics, ResetWhenAnEngineIsCreated) {
@@ -183,9 +189,37 @@ TEST(Statics, ResetWhenAnEngineIsCreated) {
     World w;
     w.CreateEntity("a")->AddComponent<Counted>();
     EXPECT_EQ(Counted::instances, 1);
+    EXPECT_EQ(Counted::lastName, "a");
+    ASSERT_TRUE(Counted::live);
+    EXPECT_EQ(Counted::live->entity().name, "a");
+    DestroyImmediate(Counted::live.get());
+    EXPECT_FALSE(Counted::live);  // the handle reads null once its component is gone
   }
   World w2;
   EXPECT_EQ(Counted::instances, 0);
+  EXPECT_EQ(Counted::lastName, "none");
+}
+
+// Registered names come from the member pointers themselves.
+struct Named : Component {
+  GW_COMPONENT(Named, Component)
+  int fireRate = 3;
+  float _spread = 0.5f;
+  void ApplyDamage(int) {}
+  static void Reflect(TypeBuilder<Named>& t) {
+    t.Fields<&Named::fireRate, &Named::_spread>().Methods<&Named::ApplyDamage>();
+  }
+};
+GW_REGISTER(Named)
+
+TEST(Registration, NamesComeFromTheMembers) {
+  static_assert(MemberName<&Named::fireRate>() == "fireRate");
+  static_assert(MemberName<&Named::ApplyDamage>() == "ApplyDamage");
+  static_assert(MemberName<&Component::SetEnabled>() == "SetEnabled");
+  const TypeInfo& t = Named::StaticType();
+  EXPECT_NE(t.FindField("fireRate"), nullptr);
+  EXPECT_NE(t.FindField("_spread"), nullptr);
+  EXPECT_NE(t.FindMethod("ApplyDamage"), nullptr);
 }
 
 }  // namespace

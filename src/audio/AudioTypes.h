@@ -1,0 +1,6 @@
+#pragma once
+
+namespace gw {
+// Registers this folder's component types with the engine's type registry.
+void RegisterAudioTypes();
+}  // namespace gw
