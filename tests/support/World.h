@@ -1,7 +1,9 @@
 #pragma once
 // A headless engine for tests: fixed seed, in-memory store, virtual clock.
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -33,8 +35,17 @@ class World {
     return scene().CreateEntity(name, parent);
   }
 
+  // A test fails when its world logged an error line nobody expected. The error lines a test
+  // provokes on purpose are claimed here: each entry claims every error line that contains it,
+  // and an entry that claimed none by the end fails the test too. Checked when the world ends.
+  void ExpectErrors(std::initializer_list<std::string> texts);
+  // The error lines so far that no entry claims (what the end of the world will report).
+  std::vector<std::string> UnexpectedErrors() const;
+
  private:
   std::unique_ptr<Engine> engine_;
+  std::unique_ptr<LogCapture> log_;
+  std::vector<std::string> expected_;
 };
 
 }  // namespace gw::testing

@@ -35,6 +35,7 @@ TEST_F(Operations, MessagesReachEveryComponentWithTheOperation) {
 }
 
 TEST_F(Operations, RequiredReceiverMissingLogsAnErrorAndInactiveEntitiesGetNothing) {
+  world.ExpectErrors({"SendMessage Nobody has no receiver!"});
   Entity* e = world.CreateEntity("e");
   auto* p = e->AddComponent<Probe>();
   LogCapture cap;
@@ -103,6 +104,7 @@ TEST_F(Operations, DestroyImmediateInsideAHandlerWaitsForTheEndOfTheFrame) {
     EXPECT_DEATH(deliver(), "message handlers");
     (void)second;
 #else
+    world.ExpectErrors({"while a message handler of entity 'doomed' runs"});
     LogCapture cap;
     Log::SetQuiet(true);
     deliver();
