@@ -2,8 +2,9 @@
 function(gw_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
     -Wno-missing-field-initializers)
-  # Debug and sanitizer builds check documented preconditions (GW_ASSERT).
-  target_compile_definitions(${target} PRIVATE $<$<CONFIG:Debug>:GW_ASSERTS>)
+  if(GW_ASSERTS)
+    target_compile_definitions(${target} PRIVATE GW_ASSERTS)
+  endif()
   if(GW_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
       -fno-sanitize-recover=undefined)

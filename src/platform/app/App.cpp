@@ -110,6 +110,8 @@ void PrintSummary(Engine& engine, const GameHooks& hooks) {
     std::string extra = hooks.summary(engine);
     if (!extra.empty()) line += " " + extra;
   }
+  // Last, so a run that went wrong somewhere says so at the end of the line it is judged by.
+  line += " errors=" + std::to_string(engine.errorLines());
   std::cout << line << std::endl;
 }
 

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/data/Assets.h"
 #include "platform/data/SceneLoader.h"
@@ -102,7 +103,10 @@ Engine::~Engine() {
   tCurrent = outer != this ? outer : (tLive.empty() ? nullptr : tLive.back());
 }
 
-Engine& Engine::Get() { return *tCurrent; }
+Engine& Engine::Get() {
+  GW_ASSERT(tCurrent, "Engine::Get() with no engine: make an Engine (or a testing::World) first");
+  return *tCurrent;
+}
 Engine* Engine::TryGet() { return tCurrent; }
 
 void Engine::SetStore(std::unique_ptr<KeyValueStore> store) { store_ = std::move(store); }
