@@ -24,7 +24,7 @@
 #include "platform/render/GlShaders.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
-#include "platform/render/Mesh.h"
+#include "platform/geometry/Mesh.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
