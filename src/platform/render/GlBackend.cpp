@@ -211,6 +211,8 @@ class GlBackend final : public RenderBackend {
   void DrawOverlay(RenderSystem& rs) override;
   void EndFrame(RenderSystem& rs, FrameStats& stats) override;
   bool ReadBackBuffer(std::vector<uint8_t>& rgba, int& width, int& height) override;
+  void CountFragments(bool on) override { countFragments_ = on; }
+  bool ReadFragmentCounts(std::vector<uint8_t>& counts, int& width, int& height) override;
   void Finish() override { glFinish(); }
 
  private:
@@ -274,6 +276,7 @@ class GlBackend final : public RenderBackend {
   bool uiBoundAlpha_ = false;
   uint64_t frames_ = 0;
   bool clearPending_ = false;  // BeginFrame to the first camera (or the UI)
+  bool countFragments_ = false;
 };
 
 GlBackend::~GlBackend() {
@@ -608,7 +611,18 @@ void GlBackend::ClearFrame(const Camera* first) {
   glViewport(0, 0, drawableW_, drawableH_);
   glDepthMask(GL_TRUE);
   glClearColor(0, 0, 0, 1);
-  glClear(paintsAll ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  GLbitfield bits = paintsAll ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+  if (countFragments_) {
+    // Every fragment that passes the depth test (all of the UI's) adds one to its pixel's
+    // stencil value: what the fragment shaders ran, pixel by pixel.
+    glClearStencil(0);
+    glStencilMask(0xff);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 0, 0xff);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    bits |= GL_STENCIL_BUFFER_BIT;
+  }
+  glClear(bits);
 }
 
 void GlBackend::DrawMeshItem(const DrawItem& it, const WorldProgram& p) {
@@ -1042,6 +1056,7 @@ void GlBackend::DrawOverlay(RenderSystem&) {
 }
 
 void GlBackend::EndFrame(RenderSystem&, FrameStats& stats) {
+  if (countFragments_) glDisable(GL_STENCIL_TEST);
   int visible = stats.renderersVisible;
   stats = frame_;
   stats.renderersVisible = visible;
@@ -1066,6 +1081,25 @@ bool GlBackend::ReadBackBuffer(std::vector<uint8_t>& rgba, int& width, int& heig
     std::copy_n(tmp.data(), row, b);
   }
   for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  return glGetError() == GL_NO_ERROR;
+}
+
+bool GlBackend::ReadFragmentCounts(std::vector<uint8_t>& counts, int& width, int& height) {
+  GLint stencilBits = 0;
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
+                                        &stencilBits);
+  if (stencilBits < 8) return false;
+  width = drawableW_;
+  height = drawableH_;
+  std::size_t row = static_cast<std::size_t>(width);
+  counts.resize(row * static_cast<std::size_t>(height));
+  glFinish();
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, counts.data());
+  for (int y = 0; y < height / 2; ++y)
+    std::swap_ranges(counts.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row),
+                     counts.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y + 1) * row),
+                     counts.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(height - 1 - y) * row));
   return glGetError() == GL_NO_ERROR;
 }
 

@@ -29,6 +29,10 @@ class RenderBackend {
   virtual void Finish() = 0;
   // The back buffer as RGBA rows from the top.
   virtual bool ReadBackBuffer(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
+  // While on, the frames drawn count the fragments shaded per pixel (saturating at 255).
+  virtual void CountFragments(bool on) = 0;
+  // The counts of the last frame, rows from the top; false when the window has no stencil.
+  virtual bool ReadFragmentCounts(std::vector<uint8_t>& counts, int& width, int& height) = 0;
 };
 
 // The OpenGL 3.3 backend drawing into `window` (which must outlive it); null (and an error line)

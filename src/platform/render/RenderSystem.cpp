@@ -168,6 +168,14 @@ bool RenderSystem::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& heigh
   return backend_->ReadBackBuffer(rgba, width, height);
 }
 
+bool RenderSystem::ReadOverdraw(std::vector<uint8_t>& counts, int& width, int& height) {
+  if (!backend_) return false;
+  backend_->CountFragments(true);
+  RenderFrame(false);
+  backend_->CountFragments(false);
+  return backend_->ReadFragmentCounts(counts, width, height);
+}
+
 bool RenderSystem::SaveScreenshot(const std::string& path) {
   std::vector<uint8_t> rgba;
   int w = 0, h = 0;

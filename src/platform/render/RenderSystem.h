@@ -78,6 +78,10 @@ class RenderSystem final : public EngineSystem {
   bool SaveScreenshot(const std::string& path);
   // The last frame read back as RGBA rows from the top (for tests), drawn as SaveScreenshot does.
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+  // The overdraw view: the last frame drawn again as SaveScreenshot does, counting per pixel the
+  // fragments whose shader ran (sky and UI included; 255 at most), rows from the top. Needs a
+  // window opened with a stencil buffer; false otherwise.
+  bool ReadOverdraw(std::vector<uint8_t>& counts, int& width, int& height);
   const FrameStats& lastFrameStats() const { return stats_; }
   // Waits until the GPU has drawn everything of the last frame (frame-time measurements).
   void Finish();

@@ -24,6 +24,8 @@ struct WindowOptions {
   bool resizable = true;
   // No visible window: SDL's offscreen driver (no X display needed), for tests and screenshots.
   bool offscreen = false;
+  // An 8-bit stencil buffer beside the depth buffer (the overdraw view counts in it).
+  bool stencil = false;
 };
 
 class Window {
