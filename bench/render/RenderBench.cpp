@@ -197,6 +197,24 @@ void BM_ArenaFrameNoUi(benchmark::State& s) { RunArena(s, {true, true, false, "B
 void BM_ArenaUiOnly(benchmark::State& s) { RunArena(s, {true, false, true, "BM_ArenaUiOnly"}); }
 void BM_ArenaGameOnlyNullBackend(benchmark::State& s) { RunArena(s, {false, true, true, "BM_ArenaGameOnlyNullBackend"}); }
 
+// The render pass alone on the null backend, as headless runs have it: visibility of every
+// renderer to every camera and the before-draw callbacks (the game reads visibility).
+void BM_HeadlessRenderPass(benchmark::State& state) {
+  RegisterPlatformTypes();
+  RegisterGameTypes();
+  EngineOptions eo;
+  eo.headless = true;
+  Engine engine(eo);
+  engine.LoadSceneNow("arena");
+  engine.Frame(1.0 / 60.0);
+  if (GuiManager* gui = GuiManager::myGuiManager.get()) gui->SetSC();
+  for (int i = 0; i < 60; ++i) engine.Frame(1.0 / 60.0);
+  auto& render = engine.GetSystem<RenderSystem>();
+  for (auto _ : state) render.OnRender();
+  state.counters["renderers"] = static_cast<double>(render.renderers().size());
+  state.counters["cameras"] = static_cast<double>(render.cameras().size());
+}
+
 void BM_ArenaOverdraw(benchmark::State& s) { RunArena(s, {true, true, true, "", true}); }
 void BM_ArenaOverdrawNoUi(benchmark::State& s) { RunArena(s, {true, true, false, "", true}); }
 
@@ -204,6 +222,7 @@ BENCHMARK(BM_ArenaFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArenaFrameNoUi)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArenaUiOnly)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArenaGameOnlyNullBackend)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessRenderPass)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArenaOverdraw)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArenaOverdrawNoUi)->Iterations(1)->Unit(benchmark::kMillisecond);
 
