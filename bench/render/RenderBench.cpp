@@ -1,6 +1,8 @@
 // Frame time of the arena at 1280 × 720 through OpenGL on SDL's offscreen driver (Mesa's
-// software renderer in CI). Run pinned to two cores, as CI has them:
-//   LP_NUM_THREADS=2 taskset -c 0,1 build/release/bench/render/bench_render
+// software renderer in CI). The figure that counts is the one on two cores, as CI has them, so
+// the benchmark pins itself before GL starts: llvmpipe gets 2 threads (LP_NUM_THREADS=2) and the
+// process the first two cores it may run on (cores 0 and 1 unless started with a narrower
+// set). It prints the cores it ran on and the load average at the start and the end.
 // Each benchmark drives 600 frames of a chase camera circling the arena and reports the median
 // and 99th percentile frame time (ms), draw calls and triangles per frame; a table of frame-time
 // percentiles follows the benchmarks' own lines. The split shows where the time goes: the game's
@@ -13,6 +15,7 @@
 // GW_BENCH_SHOT=prefix writes prefix100.png and prefix400.png (frames 100 and 400);
 // GW_BENCH_CSV=file writes every frame's wall and CPU time.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -47,6 +50,8 @@ struct Setup {
   bool world = true;
   bool ui = true;
   const char* name = "";
+  // Not timed: the overdraw view of every 20th frame of the lap, as fragments shaded per pixel.
+  bool overdraw = false;
 };
 
 struct Percentiles {
@@ -86,6 +91,7 @@ void RunArena(benchmark::State& state, Setup setup) {
     WindowOptions wo;
     wo.offscreen = true;
     wo.vsync = false;
+    wo.stencil = setup.overdraw;
     if (!render.OpenWindow(wo)) {
       state.SkipWithError("no GL context");
       return;
@@ -104,6 +110,32 @@ void RunArena(benchmark::State& state, Setup setup) {
     render.Finish();
     render.Present();
     warmupMax = std::max(warmupMax, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  if (setup.overdraw) {
+    std::vector<uint8_t> counts;
+    double sum = 0, pixels = 0;
+    int64_t heavy = 0, peak = 0;
+    for (auto _ : state) {
+      for (int i = 0; i < kFrames; i += 20) {
+        PlaceCamera(cam, i);
+        engine.Frame(1.0 / 60.0);
+        int w = 0, h = 0;
+        if (!render.ReadOverdraw(counts, w, h)) {
+          state.SkipWithError("no stencil buffer for the overdraw view");
+          return;
+        }
+        for (uint8_t c : counts) {
+          sum += c;
+          heavy += c >= 3;
+          peak = std::max<int64_t>(peak, c);
+        }
+        pixels += static_cast<double>(counts.size());
+      }
+    }
+    state.counters["fragments_per_pixel"] = sum / pixels;
+    state.counters["pixels_3_or_more"] = static_cast<double>(heavy) / pixels;
+    state.counters["max_per_pixel"] = static_cast<double>(peak);
+    return;
   }
   std::vector<double> ms, cpu;
   cpu.reserve(kFrames);
@@ -165,19 +197,80 @@ void BM_ArenaFrameNoUi(benchmark::State& s) { RunArena(s, {true, true, false, "B
 void BM_ArenaUiOnly(benchmark::State& s) { RunArena(s, {true, false, true, "BM_ArenaUiOnly"}); }
 void BM_ArenaGameOnlyNullBackend(benchmark::State& s) { RunArena(s, {false, true, true, "BM_ArenaGameOnlyNullBackend"}); }
 
+// The render pass alone on the null backend, as headless runs have it: visibility of every
+// renderer to every camera and the before-draw callbacks (the game reads visibility).
+void BM_HeadlessRenderPass(benchmark::State& state) {
+  RegisterPlatformTypes();
+  RegisterGameTypes();
+  EngineOptions eo;
+  eo.headless = true;
+  Engine engine(eo);
+  engine.LoadSceneNow("arena");
+  engine.Frame(1.0 / 60.0);
+  if (GuiManager* gui = GuiManager::myGuiManager.get()) gui->SetSC();
+  for (int i = 0; i < 60; ++i) engine.Frame(1.0 / 60.0);
+  auto& render = engine.GetSystem<RenderSystem>();
+  for (auto _ : state) render.OnRender();
+  state.counters["renderers"] = static_cast<double>(render.renderers().size());
+  state.counters["cameras"] = static_cast<double>(render.cameras().size());
+}
+
+void BM_ArenaOverdraw(benchmark::State& s) { RunArena(s, {true, true, true, "", true}); }
+void BM_ArenaOverdrawNoUi(benchmark::State& s) { RunArena(s, {true, true, false, "", true}); }
+
 BENCHMARK(BM_ArenaFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArenaFrameNoUi)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArenaUiOnly)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArenaGameOnlyNullBackend)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessRenderPass)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ArenaOverdraw)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArenaOverdrawNoUi)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace gw
 
+namespace {
+
+// Two llvmpipe threads on two cores; returns the cores kept (empty when pinning failed).
+std::vector<int> PinToTwoCores() {
+  setenv("LP_NUM_THREADS", "2", 1);
+  std::vector<int> kept;
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return kept;
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  for (int c = 0; c < CPU_SETSIZE && kept.size() < 2; ++c)
+    if (CPU_ISSET(c, &allowed)) {
+      CPU_SET(c, &two);
+      kept.push_back(c);
+    }
+  if (sched_setaffinity(0, sizeof(two), &two) != 0) kept.clear();
+  return kept;
+}
+
+void PrintLoad(const char* when) {
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) == 3) std::printf("load average %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  std::vector<int> cores = PinToTwoCores();
+  cpu_set_t now;
+  CPU_ZERO(&now);
+  int count = sched_getaffinity(0, sizeof(now), &now) == 0 ? CPU_COUNT(&now) : -1;
+  std::printf("cores: %d (", count);
+  for (std::size_t i = 0; i < cores.size(); ++i) std::printf("%s%d", i ? ", " : "", cores[i]);
+  std::printf("), LP_NUM_THREADS=%s\n", std::getenv("LP_NUM_THREADS"));
+  PrintLoad("at start");
+  std::fflush(stdout);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  PrintLoad("at end");
   if (gw::Table().empty()) return 0;
   std::printf("\nFrame time percentiles (ms)\n%-36s %8s %8s %8s %8s\n", "benchmark", "p50", "p90", "p99", "max");
   for (const auto& r : gw::Table())

@@ -6,7 +6,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/render/Geometry.h"
+#include "platform/geometry/Bounds.h"
 
 namespace gw {
 

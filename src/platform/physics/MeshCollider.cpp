@@ -2,9 +2,9 @@
 
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
+#include "platform/geometry/Mesh.h"
+#include "platform/geometry/MeshSource.h"
 #include "platform/physics/PhysicsInternal.h"
-#include "platform/render/Mesh.h"
-#include "platform/render/MeshFilter.h"
 
 namespace gw {
 
@@ -15,9 +15,9 @@ void MeshCollider::Reflect(TypeBuilder<MeshCollider>& t) {
 }
 
 void MeshCollider::Awake() {
-  if (triangles.empty())
-    if (const MeshFilter* filter = physics_detail::FindMeshFilter(entity()))
-      if (filter->sharedMesh) SetMesh(*filter->sharedMesh);
+  if (!triangles.empty()) return;
+  const MeshSource* source = MeshSource::Find(entity());
+  if (const Mesh* mesh = source ? source->sourceMesh() : nullptr) SetMesh(*mesh);
 }
 
 void MeshCollider::SetTriangles(std::vector<Vec3> positions, std::vector<int> indices) {

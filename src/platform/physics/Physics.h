@@ -11,7 +11,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/physics/Collider.h"
-#include "platform/render/Geometry.h"
+#include "platform/geometry/Ray.h"
 
 namespace gw {
 

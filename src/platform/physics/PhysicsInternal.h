@@ -14,10 +14,6 @@
 #include "platform/core/Object.h"
 #include "platform/physics/PhysicsWorld.h"  // also names the component classes
 
-namespace gw {
-class MeshFilter;
-}
-
 namespace gw::physics_detail {
 
 inline btVector3 ToBt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
@@ -173,10 +169,6 @@ struct MassPart {
   Quat rotation{1, 0, 0, 0};
   Vec3 unitInertia{0};  // principal moments for mass 1 in the collider's frame
 };
-
-// The MeshFilter on an entity, if the renderer is part of the program. Looked up by its
-// registered name so that physics needs only the renderer's header, not its library.
-const MeshFilter* FindMeshFilter(const Entity& e);
 
 // Shape construction shared by the world and the queries.
 std::unique_ptr<btCollisionShape> MakeShape(ColliderSlot& slot, MassPart* part);

@@ -9,7 +9,6 @@
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/SphereCollider.h"
-#include "platform/render/MeshFilter.h"
 
 namespace gw::physics_detail {
 
@@ -21,14 +20,6 @@ constexpr float kMaxMargin = 0.04f;
 
 float Margin(float smallestHalf) { return std::clamp(smallestHalf * 0.2f, 0.001f, kMaxMargin); }
 }  // namespace
-
-const MeshFilter* FindMeshFilter(const Entity& e) {
-  const TypeInfo* type = TypeRegistry::Find("MeshFilter");  // only when a box or mesh wakes
-  if (!type) return nullptr;
-  for (auto& c : e.components())
-    if (&c->GetType() == type) return static_cast<const MeshFilter*>(c.get());
-  return nullptr;
-}
 
 ShapeKey ReadShapeKey(const Collider& c) {
   ShapeKey k;

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "platform/core/Component.h"
-#include "platform/render/Geometry.h"
+#include "platform/geometry/Frustum.h"
+#include "platform/geometry/Ray.h"
 
 namespace gw {
 

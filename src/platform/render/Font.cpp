@@ -204,7 +204,7 @@ float FontAtlas::MeasureLine(std::string_view text, int px) {
   return w;
 }
 
-void FontAtlas::Layout(std::string_view text, int px, const ScreenRect& rect, TextAnchor anchor,
+void FontAtlas::Layout(std::string_view text, int px, Vec2 boxMin, Vec2 boxSize, int col, int row,
                        std::vector<GlyphQuad>& out) {
   if (px <= 0 || text.empty()) return;
   DecodeUtf8(text, codepoints_);
@@ -212,7 +212,7 @@ void FontAtlas::Layout(std::string_view text, int px, const ScreenRect& rect, Te
   // Kept between calls: text is laid out every drawn frame.
   std::vector<Line>& lines = lines_;
   lines.clear();
-  float maxWidth = rect.size.x;
+  float maxWidth = boxSize.x;
   std::size_t start = 0;
   while (start <= cps.size()) {
     std::size_t end = start;
@@ -261,12 +261,12 @@ void FontAtlas::Layout(std::string_view text, int px, const ScreenRect& rect, Te
 
   float lineH = LineHeight(px);
   float total = lineH * static_cast<float>(lines.size());
-  int col = static_cast<int>(anchor) % 3, row = static_cast<int>(anchor) / 3;
-  float top = row == 0 ? rect.max().y : row == 1 ? rect.center().y + total * 0.5f : rect.min.y + total;
+  Vec2 boxMax = boxMin + boxSize, boxCenter = boxMin + boxSize * 0.5f;
+  float top = row == 0 ? boxMax.y : row == 1 ? boxCenter.y + total * 0.5f : boxMin.y + total;
   float inv = 1.0f / static_cast<float>(kAtlasSize);
   for (std::size_t li = 0; li < lines.size(); ++li) {
     const Line& l = lines[li];
-    float x = col == 0 ? rect.min.x : col == 1 ? rect.center().x - l.width * 0.5f : rect.max().x - l.width;
+    float x = col == 0 ? boxMin.x : col == 1 ? boxCenter.x - l.width * 0.5f : boxMax.x - l.width;
     x = std::round(x);
     float baseline = std::round(top - Ascent(px) - lineH * static_cast<float>(li));
     for (std::size_t i = l.begin; i < l.end; ++i) {

@@ -11,8 +11,6 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Text.h"
 
 namespace gw {
 
@@ -51,8 +49,11 @@ class FontAtlas {
   float Ascent(int pixelSize) const;
   float LineHeight(int pixelSize) const;
 
-  // Lays out `text` in `rect` (screen pixels) and appends the glyph quads to `out`.
-  void Layout(std::string_view text, int pixelSize, const ScreenRect& rect, TextAnchor anchor,
+  // Lays out `text` in the box from `boxMin` of `boxSize` (screen pixels, origin bottom left;
+  // a width of 0 never wraps) and appends the glyph quads to `out`. `column` places the lines
+  // left (0), centred (1) or right (2); `row` places the block at the top (0), middle (1) or
+  // bottom (2) of the box.
+  void Layout(std::string_view text, int pixelSize, Vec2 boxMin, Vec2 boxSize, int column, int row,
               std::vector<GlyphQuad>& out);
   // Width in pixels of one line of text (no wrapping).
   float MeasureLine(std::string_view text, int pixelSize);

@@ -1,7 +1,6 @@
-// The OpenGL 3.3 core backend on an SDL2 window (or SDL's offscreen driver), through libepoxy.
+// The OpenGL 3.3 core backend, through libepoxy, drawing into a window's context what the draw
+// list of each camera and the UI's draw list give it.
 #include <epoxy/gl.h>
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <bit>
@@ -17,14 +16,14 @@
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
-#include "platform/input/InputSystem.h"
+#include "platform/geometry/Mesh.h"
 #include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/Font.h"
 #include "platform/render/GlShaders.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
-#include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
@@ -38,15 +37,17 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/window/Window.h"
 
 namespace gw {
 
 namespace {
 
-constexpr int kMaxPointLights = 4;  // per draw
-constexpr int kMaxBlobs = 2;        // per draw
-constexpr std::size_t kMaxLightCandidates = 16;
-constexpr std::size_t kMaxBlobCandidates = 8;
+constexpr int kMaxPointLights = DrawList::kMaxPointLights;
+constexpr int kMaxBlobs = DrawList::kMaxBlobs;
+using DrawItem = DrawList::Item;
+using DrawPiece = DrawList::Piece;
+using Variant = DrawList::Variant;
 
 // Mesh vertex as uploaded: 36 bytes.
 struct GpuVertex {
@@ -68,56 +69,6 @@ struct Instance {
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-
-KeyCode KeyFromScancode(SDL_Scancode s) {
-  if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z)
-    return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (s - SDL_SCANCODE_A));
-  if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9)
-    return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha1) + (s - SDL_SCANCODE_1));
-  if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12)
-    return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (s - SDL_SCANCODE_F1));
-  switch (s) {
-    case SDL_SCANCODE_0: return KeyCode::Alpha0;
-    case SDL_SCANCODE_SPACE: return KeyCode::Space;
-    case SDL_SCANCODE_RETURN: return KeyCode::Return;
-    case SDL_SCANCODE_ESCAPE: return KeyCode::Escape;
-    case SDL_SCANCODE_TAB: return KeyCode::Tab;
-    case SDL_SCANCODE_BACKSPACE: return KeyCode::Backspace;
-    case SDL_SCANCODE_DELETE: return KeyCode::Delete;
-    case SDL_SCANCODE_UP: return KeyCode::UpArrow;
-    case SDL_SCANCODE_DOWN: return KeyCode::DownArrow;
-    case SDL_SCANCODE_LEFT: return KeyCode::LeftArrow;
-    case SDL_SCANCODE_RIGHT: return KeyCode::RightArrow;
-    case SDL_SCANCODE_LSHIFT: return KeyCode::LeftShift;
-    case SDL_SCANCODE_RSHIFT: return KeyCode::RightShift;
-    case SDL_SCANCODE_LCTRL: return KeyCode::LeftControl;
-    case SDL_SCANCODE_RCTRL: return KeyCode::RightControl;
-    case SDL_SCANCODE_LALT: return KeyCode::LeftAlt;
-    case SDL_SCANCODE_RALT: return KeyCode::RightAlt;
-    default: return KeyCode::None;
-  }
-}
-
-bool PadButtonFromSdl(uint8_t b, GamepadButton& out) {
-  switch (b) {
-    case SDL_CONTROLLER_BUTTON_A: out = GamepadButton::South; return true;
-    case SDL_CONTROLLER_BUTTON_B: out = GamepadButton::East; return true;
-    case SDL_CONTROLLER_BUTTON_X: out = GamepadButton::West; return true;
-    case SDL_CONTROLLER_BUTTON_Y: out = GamepadButton::North; return true;
-    case SDL_CONTROLLER_BUTTON_BACK: out = GamepadButton::Back; return true;
-    case SDL_CONTROLLER_BUTTON_GUIDE: out = GamepadButton::Guide; return true;
-    case SDL_CONTROLLER_BUTTON_START: out = GamepadButton::Start; return true;
-    case SDL_CONTROLLER_BUTTON_LEFTSTICK: out = GamepadButton::LeftStick; return true;
-    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: out = GamepadButton::RightStick; return true;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: out = GamepadButton::LeftShoulder; return true;
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: out = GamepadButton::RightShoulder; return true;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: out = GamepadButton::DPadUp; return true;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: out = GamepadButton::DPadDown; return true;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: out = GamepadButton::DPadLeft; return true;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: out = GamepadButton::DPadRight; return true;
-    default: return false;
-  }
-}
 
 // ---- GL helpers --------------------------------------------------------------------------
 
@@ -249,90 +200,27 @@ struct GpuTexture {
   uint64_t version = 0;
 };
 
-// What the frame knows about the lights, per camera: the sun, and the point lights and blob
-// shadows worth considering (nearest the camera first); each draw takes the few that reach it.
-struct FrameLights {
-  Vec3 ambient{0};
-  Vec3 sunDir{0, -1, 0};
-  Vec3 sunColor{0};
-  std::size_t points = 0;
-  Vec4 pointPos[kMaxLightCandidates];  // xyz, 1 / range (as the shader takes it)
-  float pointRange[kMaxLightCandidates];
-  Vec3 pointColor[kMaxLightCandidates];
-  std::size_t blobs = 0;
-  Vec4 blobPos[kMaxBlobCandidates];   // xyz, 1 / max distance below
-  Vec4 blobAxes[kMaxBlobCandidates];
-  Vec2 blobParams[kMaxBlobCandidates];
-  Bounds blobReach[kMaxBlobCandidates];
-};
-
-// Window pixels [x0, x1) × [y0, y1).
-struct PixelRect {
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool empty() const { return x1 <= x0 || y1 <= y0; }
-  int64_t area() const { return empty() ? 0 : static_cast<int64_t>(x1 - x0) * (y1 - y0); }
-  PixelRect Intersect(const PixelRect& o) const {
-    return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
-  }
-  bool Contains(const PixelRect& o) const { return o.x0 >= x0 && o.x1 <= x1 && o.y0 >= y0 && o.y1 <= y1; }
-};
-
-// Part of a large draw's screen rectangle and the lights and blobs (bits of the draw's own
-// lists: points from bit 0, blobs from bit kMaxPointLights) that can touch its pixels.
-struct DrawPiece {
-  PixelRect rect;
-  uint8_t mask = 0;
-  const WorldProgram* program = nullptr;
-};
-
-struct DrawItem {
-  const WorldProgram* program = nullptr;
-  uint8_t points = 0, blobs = 0;
-  uint8_t point[kMaxPointLights] = {};  // indices into the frame's candidate lights
-  uint8_t blob[kMaxBlobs] = {};
-  uint32_t firstPiece = 0, pieces = 0;  // pieces_ of a split draw; none: one draw with them all
-  uint32_t order = 0;                   // as gathered: the tie-break of the back-to-front sort
-  Material* material = nullptr;
-  const Mesh* mesh = nullptr;
-  std::shared_ptr<Mesh> meshRef;
-  Mat4 model{1.0f};
-  float distance = 0;
-  int queue = 2000;
-  Renderer* renderer = nullptr;         // particle draws: the system's renderer or null
-  ParticleSystem* particles = nullptr;  // non-null for a particle draw
-};
-
 class GlBackend final : public RenderBackend {
  public:
+  explicit GlBackend(Window& window) : window_(window) {}
   ~GlBackend() override;
-  bool Init(const WindowOptions& o);
+  bool Init();
 
   void BeginFrame(RenderSystem& rs) override;
   void DrawCamera(RenderSystem& rs, Camera& camera, const std::vector<Renderer*>& visible) override;
   void DrawOverlay(RenderSystem& rs) override;
   void EndFrame(RenderSystem& rs, FrameStats& stats) override;
-  bool PumpEvents() override;
-  void Present(int targetFrameRate) override;
-  void SetFullscreen(bool on) override;
-  bool fullscreen() const override { return fullscreen_; }
   bool ReadBackBuffer(std::vector<uint8_t>& rgba, int& width, int& height) override;
+  void CountFragments(bool on) override { countFragments_ = on; }
+  bool ReadFragmentCounts(std::vector<uint8_t>& counts, int& width, int& height) override;
   void Finish() override { glFinish(); }
 
  private:
-  void UpdateDrawableSize();
   GpuMesh& Upload(const std::shared_ptr<Mesh>& mesh);
   GLuint TextureId(const std::shared_ptr<Texture>& t);
-  const WorldProgram* Program(Shader::Kind kind, bool instanced, int points, int blobs, bool tex = true,
-                              bool fog = true);
-  const WorldProgram* ProgramFor(const Shader* s, bool instanced) {
-    return Program(KindOf(s), instanced, 0, 0, true, fogOn_);
-  }
-  static Shader::Kind KindOf(const Shader* s) { return s ? s->kind() : Shader::Kind::Diffuse; }
-  // Picks the point lights and blob shadows that reach `b` and the program variant for them.
-  void ChooseLights(DrawItem& item, const Bounds& b, Shader::Kind kind, bool tex);
-  PixelRect PixelsOf(const Bounds& b) const;
-  bool NeedsFog(const Bounds& b) const;
-  void Split(DrawItem& item, const PixelRect& all, const PixelRect* rects, Shader::Kind kind, bool tex, bool fog);
+  // The program of a variant, built on first use; a variant that does not build falls back to
+  // the plain one of its kind (null only when that fails too).
+  const WorldProgram* Program(const Variant& v);
   void SetFrameUniforms(const WorldProgram& p, const Camera& cam, const Mat4& viewProj, RenderSystem& rs);
   void SetDrawLights(const WorldProgram& p, const DrawItem& item, uint8_t mask = 0xff);
   void BindMaterial(const WorldProgram& p, const Material& m);
@@ -344,24 +232,15 @@ class GlBackend final : public RenderBackend {
   void DrawSky(const Camera& cam, const Mat4& viewProj, RenderSystem& rs);
   void ClearFrame(const Camera* first);
   void BuildSkyDome();
-  void CollectLights(RenderSystem& rs, const Camera& cam);
   void SweepCaches();
   void UiQuad(Vec2 min, Vec2 max, Vec2 uvMin, Vec2 uvMax, Color c);
   void UiFlush();
   void UiSetTexture(GLuint tex, bool alpha);
   std::shared_ptr<Texture> SpriteTexture(const std::string& name);
-  int FingerIndex(SDL_FingerID id, bool create);
 
-  SDL_Window* window_ = nullptr;
-  SDL_GLContext context_ = nullptr;
-  bool fullscreen_ = false;
-  bool quit_ = false;
-  bool videoInit_ = false;
-  bool padsInit_ = false;
-  int drawableW_ = 1, drawableH_ = 1;
-  uint64_t lastPresent_ = 0;
-  std::vector<SDL_GameController*> pads_;
-  std::vector<std::pair<SDL_FingerID, int>> fingers_;
+  Window& window_;
+  bool initialised_ = false;
+  int drawableW_ = 1, drawableH_ = 1;  // the window's, read at the start of each frame
 
   std::map<uint32_t, std::unique_ptr<WorldProgram>> programs_;  // built on first use
   uint64_t cameraPass_ = 0;
@@ -386,38 +265,23 @@ class GlBackend final : public RenderBackend {
   std::vector<GpuVertex> billboard_;
   std::vector<Instance> instances_;
   std::vector<UiVertex> ui_;
-  std::vector<DrawItem> opaque_, transparent_;
-  std::vector<DrawPiece> pieces_;
-  // The camera pass being drawn: what PixelsOf and NeedsFog measure against.
-  Mat4 viewProj_{1.0f};
-  PixelRect viewport_;
-  Vec3 camPos_{0};
+  DrawList list_;
   bool fogOn_ = true;
-  float fogStart_ = 0;
   std::vector<Graphic*> graphics_;
   std::vector<GlyphQuad> glyphs_;
-  // Distance, then the list position (a tie-break that keeps registration order).
-  template <class T>
-  struct Ranked {
-    float first;
-    int32_t second;
-    T* item;
-  };
-  std::vector<Ranked<Light>> pointScratch_;
-  std::vector<Ranked<BlobShadow>> blobScratch_;
   Material fallback_;  // for mesh renderers without materials
   FontAtlas font_;
-  FrameLights lights_;
   FrameStats frame_;
   GLuint uiBoundTex_ = 0;
   bool uiBoundAlpha_ = false;
   uint64_t frames_ = 0;
   bool clearPending_ = false;  // BeginFrame to the first camera (or the UI)
+  bool countFragments_ = false;
 };
 
 GlBackend::~GlBackend() {
-  if (context_) {
-    SDL_GL_MakeCurrent(window_, context_);
+  if (initialised_) {
+    window_.MakeCurrent();
     for (auto& [k, m] : meshes_) {
       glDeleteVertexArrays(1, &m.vao);
       glDeleteBuffers(1, &m.vbo);
@@ -435,12 +299,7 @@ GlBackend::~GlBackend() {
     glDeleteProgram(skyDome_.id);
     glDeleteProgram(skyFlat_.id);
     glDeleteProgram(uiProgram_);
-    SDL_GL_DeleteContext(context_);
   }
-  for (SDL_GameController* c : pads_) SDL_GameControllerClose(c);
-  if (padsInit_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-  if (window_) SDL_DestroyWindow(window_);
-  if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void SetupMeshAttribs() {
@@ -455,53 +314,19 @@ void SetupMeshAttribs() {
   glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, color)));
 }
 
-bool GlBackend::Init(const WindowOptions& o) {
-  if (o.offscreen && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    Log::Error(std::string("No window: SDL video could not start: ") + SDL_GetError());
-    return false;
-  }
-  videoInit_ = true;
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  flags |= o.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(o.width, 1),
-                             std::max(o.height, 1), flags);
-  if (!window_) {
-    Log::Error(std::string("No window: ") + SDL_GetError());
-    return false;
-  }
-  context_ = SDL_GL_CreateContext(window_);
-  if (!context_) {
-    Log::Error(std::string("No OpenGL 3.3 core context: ") + SDL_GetError());
-    return false;
-  }
-  SDL_GL_MakeCurrent(window_, context_);
+bool GlBackend::Init() {
+  window_.MakeCurrent();
   if (epoxy_gl_version() < 33) {
     Log::Error("No OpenGL 3.3: the driver offers " + std::to_string(epoxy_gl_version()));
     return false;
   }
-  // Vsync may be refused (Xvfb does): not fatal, Present() paces the frames instead.
-  SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
-  fullscreen_ = o.fullscreen;
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
-    padsInit_ = true;
-    SDL_GameControllerEventState(SDL_ENABLE);
-  }
-
+  initialised_ = true;
   std::string log;
   // The plain variants are built now, so a driver that cannot take our shaders fails here,
   // once, instead of at the first draw.
   for (Shader::Kind k : {Shader::Kind::Diffuse, Shader::Kind::DiffuseGlow, Shader::Kind::UnlitColor,
                          Shader::Kind::ParticleAlpha, Shader::Kind::ParticleAdditive})
-    if (!Program(k, false, 0, 0)) return false;
-  pieces_.reserve(256);
+    if (!Program(Variant::Of(k, false, 0, 0, true, true))) return false;
   bool skyOk = skyDome_.Build(true, log) && skyFlat_.Build(false, log);
   uiProgram_ = Link(glsl::kUiVertex, glsl::kUiFragment, "", log);
   if (!skyOk || !uiProgram_) {
@@ -556,23 +381,7 @@ bool GlBackend::Init(const WindowOptions& o) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   // The UI's face: English and Chinese from the first face of the collection.
   font_.Load(FontAtlas::DefaultFontPath(), 0);
-
-  UpdateDrawableSize();
-  lastPresent_ = SDL_GetPerformanceCounter();
   return true;
-}
-
-void GlBackend::UpdateDrawableSize() {
-  SDL_GL_GetDrawableSize(window_, &drawableW_, &drawableH_);
-  drawableW_ = std::max(drawableW_, 1);
-  drawableH_ = std::max(drawableH_, 1);
-  Engine::Get().GetSystem<InputSystem>().SetScreenSize(drawableW_, drawableH_);
-  Engine::Get().GetSystem<InputSystem>().SetFullscreen(fullscreen_);
-}
-
-void GlBackend::SetFullscreen(bool on) {
-  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
-  UpdateDrawableSize();
 }
 
 // ---- resources ------------------------------------------------------------------------------
@@ -681,263 +490,21 @@ void GlBackend::SweepCaches() {
   }
 }
 
-const WorldProgram* GlBackend::Program(Shader::Kind kind, bool instanced, int points, int blobs, bool tex, bool fog) {
-  bool lit = kind == Shader::Kind::Diffuse || kind == Shader::Kind::DiffuseGlow;
-  bool glow = kind == Shader::Kind::DiffuseGlow && !instanced;
-  bool additive = kind == Shader::Kind::ParticleAdditive;
-  if (!lit) points = blobs = 0;
-  // Unlit and alpha-blended particles share one program; the blend state tells them apart.
-  int base = lit ? (glow ? 1 : 0) : additive ? 3 : 2;
-  uint32_t key = static_cast<uint32_t>(base) | (instanced ? 8u : 0u) | (static_cast<uint32_t>(points) << 4) |
-                 (static_cast<uint32_t>(blobs) << 8) | (tex ? 1u << 12 : 0u) | (fog ? 1u << 13 : 0u);
+const WorldProgram* GlBackend::Program(const Variant& v) {
+  uint32_t key = v.key();
   auto it = programs_.find(key);
   if (it != programs_.end()) return it->second.get();
+  bool glow = v.kind == Shader::Kind::DiffuseGlow && !v.instanced;
+  bool additive = v.kind == Shader::Kind::ParticleAdditive;
   auto p = std::make_unique<WorldProgram>();
   std::string log;
-  if (!p->Build(lit, glow, additive, instanced, tex, fog, points, blobs, log)) {
+  if (!p->Build(v.lit(), glow, additive, v.instanced, v.textured, v.fogged, v.points, v.blobs, log)) {
     Log::Error("World shader does not build: " + log);
-    if (points || blobs || instanced || !tex || !fog) return Program(kind, false, 0, 0);
+    Variant plain = Variant::Of(v.kind, false, 0, 0, true, true);
+    if (plain.key() != key) return Program(plain);
     return nullptr;
   }
   return programs_.emplace(key, std::move(p)).first->second.get();
-}
-
-// ---- lights -------------------------------------------------------------------------------
-
-void GlBackend::CollectLights(RenderSystem& rs, const Camera& cam) {
-  FrameLights& L = lights_;
-  const RenderSettings& s = rs.settings;
-  L.ambient = {s.ambientLight.r, s.ambientLight.g, s.ambientLight.b};
-  L.sunColor = Vec3(0);
-  L.points = 0;
-  bool sun = false;
-  Vec3 camPos = cam.transform().position();
-  pointScratch_.clear();
-  for (Light* l : rs.lights()) {
-    Vec3 c = Vec3(l->color.r, l->color.g, l->color.b);
-    if (l->type == LightType::Directional) {
-      if (!sun) {
-        sun = true;
-        L.sunDir = math::Normalized(l->transform().forward());
-        L.sunColor = c * l->intensity;
-      }
-    } else if (l->range > 0 && l->intensity > 0) {
-      pointScratch_.push_back({math::Distance(camPos, l->transform().position()) - l->range,
-                               static_cast<int32_t>(pointScratch_.size()), l});
-    }
-  }
-  // The lights nearest the camera matter most (the car's own lights among them). Ties keep the
-  // registration order; std::sort, as std::stable_sort would take a buffer every frame.
-  auto nearer = [](const auto& a, const auto& b) { return a.first != b.first ? a.first < b.first : a.second < b.second; };
-  std::sort(pointScratch_.begin(), pointScratch_.end(), nearer);
-  for (const auto& [d, order, l] : pointScratch_) {
-    if (L.points == kMaxLightCandidates) break;
-    L.pointPos[L.points] = Vec4(l->transform().position(), 1.0f / l->range);
-    L.pointRange[L.points] = l->range;
-    L.pointColor[L.points] = Vec3(l->color.r, l->color.g, l->color.b) * (l->intensity / 8.0f);
-    ++L.points;
-  }
-  L.blobs = 0;
-  blobScratch_.clear();
-  for (BlobShadow* b : rs.blobShadows())
-    blobScratch_.push_back({math::Distance(camPos, b->transform().position()), static_cast<int32_t>(blobScratch_.size()), b});
-  std::sort(blobScratch_.begin(), blobScratch_.end(), nearer);
-  for (const auto& [d, order, b] : blobScratch_) {
-    if (L.blobs == kMaxBlobCandidates) break;
-    Vec3 pos = b->transform().position();
-    Vec3 f = b->transform().forward();
-    Vec2 fxz = glm::length(Vec2(f.x, f.z)) > 1e-4f ? glm::normalize(Vec2(f.x, f.z)) : Vec2(0, 1);
-    float maxDist = std::max(b->maxDistance, 0.01f);
-    L.blobPos[L.blobs] = Vec4(pos, 1.0f / maxDist);
-    // Ground xz to the ellipse's unit disc: across the blob (its right, scaled by 1 / half
-    // width) and along it (forward, by 1 / half length).
-    float across = 2.0f / std::max(b->size.x, 0.01f), along = 2.0f / std::max(b->size.y, 0.01f);
-    L.blobAxes[L.blobs] = Vec4(fxz.y * across, -fxz.x * across, fxz.x * along, fxz.y * along);
-    L.blobParams[L.blobs] = Vec2(std::clamp(b->strength, 0.0f, 1.0f), b->offsetY);
-    // Everything the ellipse can darken: within its larger half axis, from maxDistance below
-    // the entity to offsetY above it.
-    float r = 0.5f * std::max(b->size.x, b->size.y);
-    Bounds reach;
-    reach.SetMinMax(pos - Vec3(r, maxDist, r), pos + Vec3(r, std::max(b->offsetY, 0.0f), r));
-    L.blobReach[L.blobs] = reach;
-    ++L.blobs;
-  }
-}
-
-// The window pixels that the part of `b` in front of the near plane can cover, a pixel wider on
-// every side; clipped to the camera's viewport. The box's corners behind the near plane are
-// replaced by where its edges cross it, so a box around the camera still gives a tight rect.
-PixelRect GlBackend::PixelsOf(const Bounds& b) const {
-  Vec3 lo = b.min(), hi = b.max();
-  Vec4 c[8];
-  for (int i = 0; i < 8; ++i)
-    c[i] = viewProj_ * Vec4((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z, 1.0f);
-  float x0 = 2, y0 = 2, x1 = -2, y1 = -2;  // NDC, clamped a little past the screen
-  auto add = [&](const Vec4& p) {
-    float w = std::max(p.w, 1e-6f);
-    float x = std::clamp(p.x / w, -2.0f, 2.0f), y = std::clamp(p.y / w, -2.0f, 2.0f);
-    x0 = std::min(x0, x);
-    x1 = std::max(x1, x);
-    y0 = std::min(y0, y);
-    y1 = std::max(y1, y);
-  };
-  for (int i = 0; i < 8; ++i) {
-    float di = c[i].z + c[i].w;  // >= 0 in front of the near plane
-    if (di >= 0) add(c[i]);
-    for (int bit : {1, 2, 4}) {
-      if (i & bit) continue;
-      int j = i | bit;
-      float dj = c[j].z + c[j].w;
-      if ((di >= 0) != (dj >= 0)) add(c[i] + (c[j] - c[i]) * (di / (di - dj)));
-    }
-  }
-  if (x1 < x0 || y1 < y0) return {};
-  const PixelRect& v = viewport_;
-  float w = static_cast<float>(v.x1 - v.x0), h = static_cast<float>(v.y1 - v.y0);
-  PixelRect r{v.x0 + static_cast<int>(std::floor((x0 * 0.5f + 0.5f) * w)) - 1,
-              v.y0 + static_cast<int>(std::floor((y0 * 0.5f + 0.5f) * h)) - 1,
-              v.x0 + static_cast<int>(std::ceil((x1 * 0.5f + 0.5f) * w)) + 1,
-              v.y0 + static_cast<int>(std::ceil((y1 * 0.5f + 0.5f) * h)) + 1};
-  return r.Intersect(v);
-}
-
-// Whether any of `b` lies beyond the fog's start; nearer draws take the variant without fog.
-bool GlBackend::NeedsFog(const Bounds& b) const {
-  if (!fogOn_) return false;
-  Vec3 far = glm::max(glm::abs(camPos_ - b.min()), glm::abs(camPos_ - b.max()));
-  return glm::dot(far, far) > fogStart_ * fogStart_;
-}
-
-namespace {
-Bounds Overlap(const Bounds& a, const Bounds& b) {
-  Bounds o;
-  o.SetMinMax(glm::max(a.min(), b.min()), glm::min(a.max(), b.max()));
-  return o;
-}
-}  // namespace
-
-void GlBackend::ChooseLights(DrawItem& item, const Bounds& b, Shader::Kind kind, bool tex) {
-  const FrameLights& L = lights_;
-  item.points = item.blobs = 0;
-  item.pieces = 0;
-  bool fog = NeedsFog(b);
-  if (kind == Shader::Kind::Diffuse || kind == Shader::Kind::DiffuseGlow) {
-    // A light or blob counts only where its reach meets the box on screen; a large draw (the
-    // ground) is then split so that each part carries just the ones over it.
-    PixelRect all = PixelsOf(b);
-    PixelRect rects[kMaxPointLights + kMaxBlobs];
-    Vec3 lo = b.min(), hi = b.max();
-    for (std::size_t i = 0; i < L.points && item.points < kMaxPointLights; ++i) {
-      Vec3 c(L.pointPos[i]);
-      Vec3 nearest = glm::clamp(c, lo, hi);
-      float r = L.pointRange[i];
-      if (glm::dot(nearest - c, nearest - c) > r * r) continue;
-      PixelRect pr = PixelsOf(Overlap(b, Bounds(c, Vec3(2.0f * r)))).Intersect(all);
-      if (pr.empty()) continue;
-      rects[item.points] = pr;
-      item.point[item.points++] = static_cast<uint8_t>(i);
-    }
-    for (std::size_t i = 0; i < L.blobs && item.blobs < kMaxBlobs; ++i) {
-      const Bounds& r = L.blobReach[i];
-      Vec3 d = glm::abs(r.center - b.center), e = r.extents + b.extents;
-      if (d.x > e.x || d.y > e.y || d.z > e.z) continue;
-      PixelRect br = PixelsOf(Overlap(b, r)).Intersect(all);
-      if (br.empty()) continue;
-      rects[kMaxPointLights + item.blobs] = br;
-      item.blob[item.blobs++] = static_cast<uint8_t>(i);
-    }
-    if (item.points + item.blobs > 0) Split(item, all, rects, kind, tex, fog);
-  }
-  // A split draw sorts with its first piece's program (so no variant is built that none uses).
-  item.program = item.pieces ? pieces_[item.firstPiece].program : Program(kind, false, item.points, item.blobs, tex, fog);
-}
-
-// Cuts the draw's rect along every edge of its lights' and blobs' rects, merges neighbouring
-// cells that the same ones cover (first along rows, then down), and keeps the pieces when there
-// is more than one. Each pixel still falls in exactly one piece, so blending stays right.
-void GlBackend::Split(DrawItem& item, const PixelRect& all, const PixelRect* rects, Shader::Kind kind, bool tex,
-                      bool fog) {
-  // Splitting pays for itself only when the draw covers a good part of the screen.
-  constexpr int64_t kMinSplitArea = 128 * 128;
-  constexpr std::size_t kMaxPieces = 24;
-  if (all.area() < kMinSplitArea) return;
-  constexpr int kMaxEdges = 2 + 2 * (kMaxPointLights + kMaxBlobs);
-  int xs[kMaxEdges], ys[kMaxEdges];
-  int nx = 0, ny = 0;
-  auto push = [](int* v, int& n, int x) {
-    int k = n++;
-    for (; k > 0 && v[k - 1] > x; --k) v[k] = v[k - 1];
-    v[k] = x;
-  };
-  uint8_t used[kMaxPointLights + kMaxBlobs];
-  int nUsed = 0;
-  push(xs, nx, all.x0);
-  push(xs, nx, all.x1);
-  push(ys, ny, all.y0);
-  push(ys, ny, all.y1);
-  for (int k = 0; k < kMaxPointLights + kMaxBlobs; ++k) {
-    bool live = k < kMaxPointLights ? k < item.points : k - kMaxPointLights < item.blobs;
-    if (!live) continue;
-    used[nUsed++] = static_cast<uint8_t>(k);
-    push(xs, nx, rects[k].x0);
-    push(xs, nx, rects[k].x1);
-    push(ys, ny, rects[k].y0);
-    push(ys, ny, rects[k].y1);
-  }
-  nx = static_cast<int>(std::unique(xs, xs + nx) - xs);
-  ny = static_cast<int>(std::unique(ys, ys + ny) - ys);
-  std::size_t first = pieces_.size();
-  // Pieces that reach the top of the row below and may grow into this one.
-  uint32_t open[kMaxEdges], next[kMaxEdges];
-  int nOpen = 0;
-  for (int j = 0; j + 1 < ny; ++j) {
-    int nNext = 0;
-    for (int i = 0; i + 1 < nx;) {
-      PixelRect cell{xs[i], ys[j], xs[i + 1], ys[j + 1]};
-      uint8_t mask = 0;
-      for (int u = 0; u < nUsed; ++u)
-        if (rects[used[u]].Contains(cell)) mask = static_cast<uint8_t>(mask | (1u << used[u]));
-      int end = i + 1;
-      for (; end + 1 < nx; ++end) {
-        PixelRect c2{xs[end], ys[j], xs[end + 1], ys[j + 1]};
-        uint8_t m2 = 0;
-        for (int u = 0; u < nUsed; ++u)
-          if (rects[used[u]].Contains(c2)) m2 = static_cast<uint8_t>(m2 | (1u << used[u]));
-        if (m2 != mask) break;
-      }
-      PixelRect run{xs[i], ys[j], xs[end], ys[j + 1]};
-      uint32_t at = UINT32_MAX;
-      for (int o = 0; o < nOpen; ++o) {
-        DrawPiece& p = pieces_[open[o]];
-        if (p.mask == mask && p.rect.x0 == run.x0 && p.rect.x1 == run.x1) {
-          p.rect.y1 = run.y1;
-          at = open[o];
-          break;
-        }
-      }
-      if (at == UINT32_MAX) {
-        at = static_cast<uint32_t>(pieces_.size());
-        pieces_.push_back({run, mask, nullptr});
-      }
-      next[nNext++] = at;
-      i = end;
-    }
-    std::copy_n(next, nNext, open);
-    nOpen = nNext;
-  }
-  std::size_t count = pieces_.size() - first;
-  if (count < 2 || count > kMaxPieces) {
-    pieces_.resize(first);
-    return;
-  }
-  for (std::size_t k = first; k < pieces_.size(); ++k) {
-    DrawPiece& p = pieces_[k];
-    int points = std::popcount(static_cast<unsigned>(p.mask & ((1u << kMaxPointLights) - 1)));
-    int blobs = std::popcount(static_cast<unsigned>(p.mask >> kMaxPointLights));
-    p.program = Program(kind, false, points, blobs, tex, fog);
-  }
-  item.firstPiece = static_cast<uint32_t>(first);
-  item.pieces = static_cast<uint32_t>(count);
 }
 
 void GlBackend::SetDrawLights(const WorldProgram& p, const DrawItem& item, uint8_t mask) {
@@ -947,8 +514,8 @@ void GlBackend::SetDrawLights(const WorldProgram& p, const DrawItem& item, uint8
     int n = 0;
     for (int i = 0; i < item.points; ++i) {
       if (!(mask & (1u << i))) continue;
-      pos[n] = lights_.pointPos[item.point[i]];
-      col[n] = lights_.pointColor[item.point[i]];
+      pos[n] = list_.lights().pointPos[item.point[i]];
+      col[n] = list_.lights().pointColor[item.point[i]];
       ++n;
     }
     glUniform4fv(p.pointPos, p.points, glm::value_ptr(pos[0]));
@@ -960,9 +527,9 @@ void GlBackend::SetDrawLights(const WorldProgram& p, const DrawItem& item, uint8
     int n = 0;
     for (int i = 0; i < item.blobs; ++i) {
       if (!(mask & (1u << (kMaxPointLights + i)))) continue;
-      pos[n] = lights_.blobPos[item.blob[i]];
-      axes[n] = lights_.blobAxes[item.blob[i]];
-      params[n] = lights_.blobParams[item.blob[i]];
+      pos[n] = list_.lights().blobPos[item.blob[i]];
+      axes[n] = list_.lights().blobAxes[item.blob[i]];
+      params[n] = list_.lights().blobParams[item.blob[i]];
       ++n;
     }
     glUniform4fv(p.blobPos, p.blobs, glm::value_ptr(pos[0]));
@@ -985,7 +552,7 @@ void GlBackend::SetFrameUniforms(const WorldProgram& p, const Camera& cam, const
   }
   if (p.textured) glUniform1i(p.tex, 0);
   if (p.lit) {
-    const FrameLights& L = lights_;
+    const DrawList::Lights& L = list_.lights();
     glUniform3fv(p.ambient, 1, glm::value_ptr(L.ambient));
     glUniform3fv(p.sunDir, 1, glm::value_ptr(L.sunDir));
     glUniform3fv(p.sunColor, 1, glm::value_ptr(L.sunColor));
@@ -1023,7 +590,9 @@ void GlBackend::ApplyBlend(BlendMode b) {
 // ---- frame --------------------------------------------------------------------------------
 
 void GlBackend::BeginFrame(RenderSystem&) {
-  SDL_GL_MakeCurrent(window_, context_);
+  window_.MakeCurrent();
+  drawableW_ = window_.drawableWidth();
+  drawableH_ = window_.drawableHeight();
   frame_ = FrameStats{};
   clearPending_ = true;
   SweepCaches();
@@ -1042,11 +611,22 @@ void GlBackend::ClearFrame(const Camera* first) {
   glViewport(0, 0, drawableW_, drawableH_);
   glDepthMask(GL_TRUE);
   glClearColor(0, 0, 0, 1);
-  glClear(paintsAll ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  GLbitfield bits = paintsAll ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+  if (countFragments_) {
+    // Every fragment that passes the depth test (all of the UI's) adds one to its pixel's
+    // stencil value: what the fragment shaders ran, pixel by pixel.
+    glClearStencil(0);
+    glStencilMask(0xff);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 0, 0xff);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    bits |= GL_STENCIL_BUFFER_BIT;
+  }
+  glClear(bits);
 }
 
 void GlBackend::DrawMeshItem(const DrawItem& it, const WorldProgram& p) {
-  GpuMesh& g = Upload(it.meshRef);
+  GpuMesh& g = Upload(it.mesh);
   if (g.indexCount == 0) return;
   glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(it.model));
   glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
@@ -1063,8 +643,10 @@ void GlBackend::DrawPieces(const DrawItem& it, const Material& m, const Camera& 
                            RenderSystem& rs) {
   glEnable(GL_SCISSOR_TEST);
   for (uint32_t k = it.firstPiece; k < it.firstPiece + it.pieces; ++k) {
-    const DrawPiece& pc = pieces_[k];
-    const WorldProgram& p = *pc.program;
+    const DrawPiece& pc = list_.pieces()[k];
+    const WorldProgram* program = Program(pc.variant);
+    if (!program) continue;
+    const WorldProgram& p = *program;
     SetFrameUniforms(p, cam, viewProj, rs);
     BindMaterial(p, m);
     SetDrawLights(p, it, pc.mask);
@@ -1080,7 +662,8 @@ void GlBackend::DrawParticles(const DrawItem& it, const Camera& cam, const Mat4&
   if (parts.empty()) return;
   auto* psr = dynamic_cast<ParticleSystemRenderer*>(it.renderer);
   Material* mat = it.material;
-  const WorldProgram* prog = it.program;
+  const WorldProgram* prog = Program(it.variant);
+  if (!prog) return;
   bool local = ps.simulationSpace == ParticleSimulationSpace::Local;
   const Mat4& toWorld = ps.transform().localToWorldMatrix();
   auto lifeT = [](const Particle& p) { return std::clamp(p.age / p.lifetime, 0.0f, 1.0f); };
@@ -1092,7 +675,10 @@ void GlBackend::DrawParticles(const DrawItem& it, const Camera& cam, const Mat4&
   auto sizeOf = [&ps](const Particle& p, float t) { return p.size * (1 + (ps.endSizeMultiplier - 1) * t); };
 
   if (psr && psr->renderMode == ParticleRenderMode::Mesh && psr->mesh) {
-    const WorldProgram& ip = *ProgramFor(mat ? mat->shader().get() : nullptr, true);
+    const Shader* s = mat ? mat->shader().get() : nullptr;
+    const WorldProgram* instanced = Program(Variant::Of(s ? s->kind() : Shader::Kind::Diffuse, true, 0, 0, true, fogOn_));
+    if (!instanced) return;
+    const WorldProgram& ip = *instanced;
     SetFrameUniforms(ip, cam, viewProj, rs);
     if (mat) BindMaterial(ip, *mat);
     instances_.clear();
@@ -1291,117 +877,38 @@ void GlBackend::DrawCamera(RenderSystem& rs, Camera& cam, const std::vector<Rend
   glCullFace(GL_BACK);
 
   ++cameraPass_;
-  CollectLights(rs, cam);
-  Mat4 viewProj = cam.viewProjectionMatrix();
-  Vec3 camPos = cam.transform().position();
-  viewProj_ = viewProj;
-  viewport_ = {vx, vy, vx + vw, vy + vh};
-  camPos_ = camPos;
   fogOn_ = rs.settings.fog;
-  fogStart_ = rs.settings.fogStart;
-  pieces_.clear();
-
-  opaque_.clear();
-  transparent_.clear();
-  for (Renderer* r : visible) {
-    if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
-      MeshFilter* f = mr->GetComponent<MeshFilter>();
-      if (!f || !f->sharedMesh || f->sharedMesh->triangleCount() == 0) continue;
-      const Mat4& model = mr->transform().localToWorldMatrix();
-      Bounds wb = mr->bounds();
-      float dist = math::Distance(camPos, wb.center);
-      auto add = [&](Material* m) {
-        const Shader* s = m ? m->shader().get() : nullptr;
-        DrawItem it;
-        it.material = m;
-        it.mesh = f->sharedMesh.get();
-        it.meshRef = f->sharedMesh;
-        it.model = model;
-        it.distance = dist;
-        it.queue = s ? s->renderQueue() : 2000;
-        it.renderer = r;
-        it.particles = nullptr;
-        ChooseLights(it, wb, KindOf(s), m && m->mainTexture);
-        if (!it.program) return;
-        (it.queue < 3000 ? opaque_ : transparent_).push_back(std::move(it));
-      };
-      if (mr->sharedMaterials.empty()) add(nullptr);
-      for (const auto& m : mr->sharedMaterials)
-        if (m) add(m.get());
-    } else if (auto* pr = dynamic_cast<ParticleSystemRenderer*>(r)) {
-      ParticleSystem* ps = pr->GetComponent<ParticleSystem>();
-      if (!ps || !ps->isActiveAndEnabled() || ps->particleCount() == 0) continue;
-      Material* m = pr->sharedMaterial().get();
-      const Shader* s = m ? m->shader().get() : nullptr;
-      DrawItem it;
-      it.program = Program(s ? s->kind() : Shader::Kind::ParticleAlpha, false, 0, 0, true, fogOn_);
-      it.material = m;
-      it.mesh = nullptr;
-      it.model = Mat4(1.0f);
-      it.distance = math::Distance(camPos, pr->bounds().center);
-      it.queue = 3000;
-      it.renderer = r;
-      it.particles = ps;
-      if (it.program) transparent_.push_back(std::move(it));
-    }
-  }
-  // Particle systems without a renderer of their own draw as soft billboards.
-  Frustum fr = cam.frustum();
-  for (ParticleSystem* ps : rs.particleSystems()) {
-    if (ps->particleCount() == 0 || ps->GetComponent<ParticleSystemRenderer>()) continue;
-    Bounds b = ps->bounds();
-    if (!fr.Intersects(b)) continue;
-    DrawItem it;
-    it.program = Program(Shader::Kind::ParticleAlpha, false, 0, 0, true, fogOn_);
-    it.material = nullptr;
-    it.mesh = nullptr;
-    it.model = Mat4(1.0f);
-    it.distance = math::Distance(camPos, b.center);
-    it.queue = 3000;
-    it.renderer = nullptr;
-    it.particles = ps;
-    if (it.program) transparent_.push_back(std::move(it));
-  }
-
-  // Front to back, so that what is hidden behind a nearer draw fails the depth test before its
-  // fragment shader runs (the rasteriser's early depth test); the state sort only breaks ties.
-  std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) {
-    if (a.distance != b.distance) return a.distance < b.distance;
-    if (a.program != b.program) return a.program < b.program;
-    return a.material < b.material;
-  });
-  // Back to front; equal distances keep the order they were gathered in.
-  for (std::size_t i = 0; i < transparent_.size(); ++i) transparent_[i].order = static_cast<uint32_t>(i);
-  std::sort(transparent_.begin(), transparent_.end(), [](const DrawItem& a, const DrawItem& b) {
-    return a.distance != b.distance ? a.distance > b.distance : a.order < b.order;
-  });
+  Mat4 viewProj = cam.viewProjectionMatrix();
+  list_.Build(rs, cam, visible, {vx, vy, vx + vw, vy + vh});
 
   ApplyBlend(BlendMode::Opaque);
   const WorldProgram* bound = nullptr;
   const Material* boundMat = nullptr;
-  for (const DrawItem& it : opaque_) {
+  for (const DrawItem& it : list_.opaque()) {
     if (it.pieces) {
       DrawPieces(it, it.material ? *it.material : fallback_, cam, viewProj, rs);
       bound = nullptr;
       continue;
     }
-    if (it.program != bound) {
-      SetFrameUniforms(*it.program, cam, viewProj, rs);
-      bound = it.program;
+    const WorldProgram* program = Program(it.variant);
+    if (!program) continue;
+    if (program != bound) {
+      SetFrameUniforms(*program, cam, viewProj, rs);
+      bound = program;
       boundMat = nullptr;
     }
     const Material* m = it.material ? it.material : &fallback_;
     if (m != boundMat) {
-      BindMaterial(*it.program, *m);
+      BindMaterial(*program, *m);
       boundMat = m;
     }
-    SetDrawLights(*it.program, it);
-    DrawMeshItem(it, *it.program);
+    SetDrawLights(*program, it);
+    DrawMeshItem(it, *program);
   }
   glFrontFace(GL_CW);
   if (cam.clearFlags == CameraClearFlags::Skybox) DrawSky(cam, viewProj, rs);
 
-  for (const DrawItem& it : transparent_) {
+  for (const DrawItem& it : list_.transparent()) {
     const Shader* s = it.material ? it.material->shader().get() : nullptr;
     ApplyBlend(s ? s->blend() : BlendMode::AlphaBlend);
     if (it.particles) {
@@ -1412,10 +919,12 @@ void GlBackend::DrawCamera(RenderSystem& rs, Camera& cam, const std::vector<Rend
       DrawPieces(it, *it.material, cam, viewProj, rs);
       continue;
     }
-    SetFrameUniforms(*it.program, cam, viewProj, rs);
-    BindMaterial(*it.program, *it.material);
-    SetDrawLights(*it.program, it);
-    DrawMeshItem(it, *it.program);
+    const WorldProgram* program = Program(it.variant);
+    if (!program) continue;
+    SetFrameUniforms(*program, cam, viewProj, rs);
+    BindMaterial(*program, *it.material);
+    SetDrawLights(*program, it);
+    DrawMeshItem(it, *program);
   }
   glFrontFace(GL_CW);
   ApplyBlend(BlendMode::Opaque);
@@ -1524,7 +1033,9 @@ void GlBackend::DrawOverlay(RenderSystem&) {
       float scale = canvas ? canvas->scaleFactor() : 1.0f;
       int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(text->fontSize) * scale)));
       glyphs_.clear();
-      font_.Layout(text->text, px, r, text->alignment, glyphs_);
+      // The anchor's nine places, row by row from the top: column and row of the block.
+      int anchor = static_cast<int>(text->alignment);
+      font_.Layout(text->text, px, r.min, r.size, anchor % 3, anchor / 3, glyphs_);
       if (font_.version() != fontVersion_) {
         // New glyphs: the quads queued so far use the old atlas image, so draw them first.
         UiFlush();
@@ -1545,6 +1056,7 @@ void GlBackend::DrawOverlay(RenderSystem&) {
 }
 
 void GlBackend::EndFrame(RenderSystem&, FrameStats& stats) {
+  if (countFragments_) glDisable(GL_STENCIL_TEST);
   int visible = stats.renderersVisible;
   stats = frame_;
   stats.renderersVisible = visible;
@@ -1572,146 +1084,30 @@ bool GlBackend::ReadBackBuffer(std::vector<uint8_t>& rgba, int& width, int& heig
   return glGetError() == GL_NO_ERROR;
 }
 
-// ---- events -------------------------------------------------------------------------------
-
-int GlBackend::FingerIndex(SDL_FingerID id, bool create) {
-  for (auto& [fid, idx] : fingers_)
-    if (fid == id) return idx;
-  if (!create) return -1;
-  int idx = 0;
-  while (std::any_of(fingers_.begin(), fingers_.end(), [idx](const auto& f) { return f.second == idx; })) ++idx;
-  fingers_.emplace_back(id, idx);
-  return idx;
-}
-
-bool GlBackend::PumpEvents() {
-  InputSystem& in = Engine::Get().GetSystem<InputSystem>();
-  int winW = 1, winH = 1;
-  SDL_GetWindowSize(window_, &winW, &winH);
-  float sx = static_cast<float>(drawableW_) / static_cast<float>(std::max(winW, 1));
-  float sy = static_cast<float>(drawableH_) / static_cast<float>(std::max(winH, 1));
-  auto toScreen = [&](int x, int y) {
-    return Vec2(static_cast<float>(x) * sx, static_cast<float>(drawableH_) - static_cast<float>(y) * sy);
-  };
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    switch (e.type) {
-      case SDL_QUIT: quit_ = true; break;
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
-          UpdateDrawableSize();
-        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-          in.ReleaseAll();  // keys let go while another window had focus must not stay held
-        break;
-      case SDL_KEYDOWN:
-      case SDL_KEYUP: {
-        if (e.key.repeat) break;
-        bool down = e.type == SDL_KEYDOWN;
-        if (down && (e.key.keysym.scancode == SDL_SCANCODE_F11 ||
-                     (e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
-          SetFullscreen(!fullscreen_);
-          break;
-        }
-        in.FeedKey(KeyFromScancode(e.key.keysym.scancode), down);
-        break;
-      }
-      case SDL_MOUSEMOTION:
-        if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // touches arrive as fingers
-        in.FeedMouseMove(toScreen(e.motion.x, e.motion.y));
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP: {
-        if (e.button.which == SDL_TOUCH_MOUSEID) break;
-        int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
-                : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
-        if (b < 0) break;
-        in.FeedMouseMove(toScreen(e.button.x, e.button.y));
-        in.FeedMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
-        break;
-      }
-      case SDL_MOUSEWHEEL:
-        if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
-        in.FeedMouseWheel(e.wheel.preciseY);
-        break;
-      case SDL_FINGERDOWN:
-      case SDL_FINGERMOTION:
-      case SDL_FINGERUP: {
-        Vec2 p(e.tfinger.x * static_cast<float>(drawableW_), (1.0f - e.tfinger.y) * static_cast<float>(drawableH_));
-        int idx = FingerIndex(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
-        if (idx < 0) break;
-        TouchPhase ph = e.type == SDL_FINGERDOWN ? TouchPhase::Began
-                        : e.type == SDL_FINGERUP ? TouchPhase::Ended
-                                                 : TouchPhase::Moved;
-        in.FeedTouch(idx, p, ph);
-        if (e.type == SDL_FINGERUP)
-          std::erase_if(fingers_, [&](const auto& f) { return f.first == e.tfinger.fingerId; });
-        break;
-      }
-      case SDL_CONTROLLERDEVICEADDED:
-        if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
-          pads_.push_back(c);
-          in.FeedGamepadConnected(true);
-          Log::Info(std::string("Gamepad connected: ") + (SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "?"));
-        }
-        break;
-      case SDL_CONTROLLERDEVICEREMOVED:
-        std::erase_if(pads_, [&](SDL_GameController* c) {
-          if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) != e.cdevice.which) return false;
-          SDL_GameControllerClose(c);
-          return true;
-        });
-        if (pads_.empty()) in.FeedGamepadConnected(false);
-        break;
-      case SDL_CONTROLLERBUTTONDOWN:
-      case SDL_CONTROLLERBUTTONUP: {
-        GamepadButton gb;
-        if (PadButtonFromSdl(e.cbutton.button, gb)) in.FeedGamepadButton(gb, e.type == SDL_CONTROLLERBUTTONDOWN);
-        break;
-      }
-      case SDL_CONTROLLERAXISMOTION: {
-        float v = static_cast<float>(e.caxis.value) / 32767.0f;
-        switch (e.caxis.axis) {
-          case SDL_CONTROLLER_AXIS_LEFTX: in.FeedGamepadAxis(GamepadAxis::LeftX, v); break;
-          case SDL_CONTROLLER_AXIS_LEFTY: in.FeedGamepadAxis(GamepadAxis::LeftY, -v); break;  // ours is y up
-          case SDL_CONTROLLER_AXIS_RIGHTX: in.FeedGamepadAxis(GamepadAxis::RightX, v); break;
-          case SDL_CONTROLLER_AXIS_RIGHTY: in.FeedGamepadAxis(GamepadAxis::RightY, -v); break;
-          case SDL_CONTROLLER_AXIS_TRIGGERLEFT: in.FeedGamepadAxis(GamepadAxis::LeftTrigger, v); break;
-          case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: in.FeedGamepadAxis(GamepadAxis::RightTrigger, v); break;
-          default: break;
-        }
-        break;
-      }
-      default: break;
-    }
-  }
-  return !quit_;
-}
-
-void GlBackend::Present(int targetFrameRate) {
-  SDL_GL_SwapWindow(window_);
-  if (targetFrameRate <= 0) return;
-  // Hold the game's frame rate even where vsync is refused or runs faster.
-  uint64_t freq = SDL_GetPerformanceFrequency();
-  uint64_t period = freq / static_cast<uint64_t>(targetFrameRate);
-  uint64_t deadline = lastPresent_ + period;
-  uint64_t now = SDL_GetPerformanceCounter();
-  if (now < deadline) {
-    uint64_t waitMs = (deadline - now) * 1000 / freq;
-    if (waitMs > 1) SDL_Delay(static_cast<Uint32>(waitMs - 1));
-    while (SDL_GetPerformanceCounter() < deadline) {
-    }
-    lastPresent_ = deadline;
-  } else {
-    // Late by more than a frame: start counting again rather than rushing to catch up.
-    lastPresent_ = now - deadline > period ? now : deadline;
-  }
+bool GlBackend::ReadFragmentCounts(std::vector<uint8_t>& counts, int& width, int& height) {
+  GLint stencilBits = 0;
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
+                                        &stencilBits);
+  if (stencilBits < 8) return false;
+  width = drawableW_;
+  height = drawableH_;
+  std::size_t row = static_cast<std::size_t>(width);
+  counts.resize(row * static_cast<std::size_t>(height));
+  glFinish();
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, counts.data());
+  for (int y = 0; y < height / 2; ++y)
+    std::swap_ranges(counts.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row),
+                     counts.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y + 1) * row),
+                     counts.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(height - 1 - y) * row));
+  return glGetError() == GL_NO_ERROR;
 }
 
 }  // namespace
 
-std::unique_ptr<RenderBackend> MakeGlBackend(const WindowOptions& options) {
-  auto b = std::make_unique<GlBackend>();
-  if (!b->Init(options)) return nullptr;
+std::unique_ptr<RenderBackend> MakeGlBackend(Window& window) {
+  auto b = std::make_unique<GlBackend>(window);
+  if (!b->Init()) return nullptr;
   return b;
 }
 

@@ -3,12 +3,13 @@
 #include <memory>
 
 #include "platform/core/Component.h"
-#include "platform/render/Geometry.h"
-#include "platform/render/Mesh.h"
+#include "platform/geometry/Bounds.h"
+#include "platform/geometry/Mesh.h"
+#include "platform/geometry/MeshSource.h"
 
 namespace gw {
 
-class MeshFilter final : public Component {
+class MeshFilter final : public Component, public MeshSource {
   GW_COMPONENT(MeshFilter, Component)
 
   // The mesh as shared with every other filter that names it.
@@ -18,9 +19,11 @@ class MeshFilter final : public Component {
   Mesh* mesh();
   void SetMesh(std::shared_ptr<Mesh> m);  // uses `m` as this filter's own mesh
 
-  // Box around the mesh in the entity's own space (zero size without a mesh). A box collider
-  // with no size set takes its extent from here.
+  // Box around the mesh in the entity's own space (zero size without a mesh).
   Bounds localBounds() const { return sharedMesh ? sharedMesh->bounds() : Bounds(); }
+
+  // What a box collider with no size set, or a mesh collider without triangles, is fitted to.
+  const Mesh* sourceMesh() const override { return sharedMesh.get(); }
 
   static void Reflect(TypeBuilder<MeshFilter>& t);
 

@@ -12,7 +12,14 @@ void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>&) {}
 Bounds MeshRenderer::bounds() const {
   const MeshFilter* f = GetComponent<MeshFilter>();
   if (!f || !f->sharedMesh) return Bounds(transform().position(), Vec3(0));
-  return f->sharedMesh->bounds().Transformed(transform().localToWorldMatrix());
+  const Bounds& local = f->sharedMesh->bounds();
+  uint32_t pose = transform().poseVersion();
+  if (pose != boundsPose_ || local.center != boundsFrom_.center || local.extents != boundsFrom_.extents) {
+    worldBounds_ = local.Transformed(transform().localToWorldMatrix());
+    boundsFrom_ = local;
+    boundsPose_ = pose;
+  }
+  return worldBounds_;
 }
 
 }  // namespace gw

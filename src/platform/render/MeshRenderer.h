@@ -14,6 +14,14 @@ class MeshRenderer final : public Renderer {
   Bounds bounds() const override;
 
   static void Reflect(TypeBuilder<MeshRenderer>& t);
+
+ private:
+  // The world box is a function of the mesh's own box and the world pose alone, so it is kept
+  // until either changes: static scenery, most of what the visibility pass tests every frame,
+  // is transformed once.
+  mutable Bounds worldBounds_;
+  mutable Bounds boundsFrom_;       // the mesh's box it was made from
+  mutable uint32_t boundsPose_ = 0;  // the pose version it was made at (poses start at 1)
 };
 
 }  // namespace gw

@@ -10,7 +10,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Random.h"
-#include "platform/render/Geometry.h"
+#include "platform/geometry/Bounds.h"
 
 namespace gw {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <memory>
 
-#include "platform/render/Mesh.h"
+#include "platform/geometry/Mesh.h"
 #include "platform/render/Renderer.h"
 
 namespace gw {

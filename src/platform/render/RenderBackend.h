@@ -1,6 +1,7 @@
 #pragma once
 // The drawing side of the render system (internal to platform/render). The render system decides
-// what is visible and runs the before-draw callbacks; a backend only draws what it is given.
+// what is visible and runs the before-draw callbacks; a backend only draws what it is given into
+// a window that the render system owns (events and presenting are the window's).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@ namespace gw {
 
 class Renderer;
 class Camera;
+class Window;
 
 class RenderBackend {
  public:
@@ -23,17 +25,18 @@ class RenderBackend {
   virtual void DrawOverlay(RenderSystem& rs) = 0;
   virtual void EndFrame(RenderSystem& rs, FrameStats& stats) = 0;
 
-  virtual bool PumpEvents() = 0;
-  virtual void Present(int targetFrameRate) = 0;
-  virtual void SetFullscreen(bool on) = 0;
-  virtual bool fullscreen() const = 0;
   // Blocks until everything submitted is drawn.
   virtual void Finish() = 0;
   // The back buffer as RGBA rows from the top.
   virtual bool ReadBackBuffer(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
+  // While on, the frames drawn count the fragments shaded per pixel (saturating at 255).
+  virtual void CountFragments(bool on) = 0;
+  // The counts of the last frame, rows from the top; false when the window has no stencil.
+  virtual bool ReadFragmentCounts(std::vector<uint8_t>& counts, int& width, int& height) = 0;
 };
 
-// The OpenGL 3.3 backend on an SDL window; null (and an error line) when it cannot start.
-std::unique_ptr<RenderBackend> MakeGlBackend(const WindowOptions& options);
+// The OpenGL 3.3 backend drawing into `window` (which must outlive it); null (and an error line)
+// when it cannot start.
+std::unique_ptr<RenderBackend> MakeGlBackend(Window& window);
 
 }  // namespace gw

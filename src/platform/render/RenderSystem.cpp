@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "platform/input/InputSystem.h"
 #include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -69,18 +70,22 @@ void RenderSystem::Add(BlobShadow* b) { AddTo(blobs_, b); }
 void RenderSystem::Remove(BlobShadow* b) { SwapRemove(blobs_, b); }
 
 bool RenderSystem::OpenWindow(const WindowOptions& options) {
-  auto backend = MakeGlBackend(options);
+  auto window = Window::Open(options, Engine::Get().GetSystem<InputSystem>());
+  if (!window) return false;
+  auto backend = MakeGlBackend(*window);
   if (!backend) return false;
+  backend_.reset();  // a window opened again: the old backend goes first, with its context
+  window_ = std::move(window);
   backend_ = std::move(backend);
   return true;
 }
 
 bool RenderSystem::hasWindow() const { return backend_ != nullptr; }
 
-bool RenderSystem::PumpEvents() { return backend_ ? backend_->PumpEvents() : true; }
+bool RenderSystem::PumpEvents() { return window_ ? window_->PumpEvents() : true; }
 
 void RenderSystem::Present() {
-  if (backend_) backend_->Present(Time::targetFrameRate());
+  if (window_) window_->Present(Time::targetFrameRate());
 }
 
 void RenderSystem::Finish() {
@@ -88,9 +93,9 @@ void RenderSystem::Finish() {
 }
 
 void RenderSystem::SetFullscreen(bool on) {
-  if (backend_) backend_->SetFullscreen(on);
+  if (window_) window_->SetFullscreen(on);
 }
-bool RenderSystem::fullscreen() const { return backend_ && backend_->fullscreen(); }
+bool RenderSystem::fullscreen() const { return window_ && window_->fullscreen(); }
 
 void RenderSystem::OnAnimate() {
   float dt = Time::deltaTime();
@@ -161,6 +166,14 @@ bool RenderSystem::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& heigh
   // before-draw callbacks, so reading pixels never changes the game.
   RenderFrame(false);
   return backend_->ReadBackBuffer(rgba, width, height);
+}
+
+bool RenderSystem::ReadOverdraw(std::vector<uint8_t>& counts, int& width, int& height) {
+  if (!backend_) return false;
+  backend_->CountFragments(true);
+  RenderFrame(false);
+  backend_->CountFragments(false);
+  return backend_->ReadFragmentCounts(counts, width, height);
 }
 
 bool RenderSystem::SaveScreenshot(const std::string& path) {

@@ -18,6 +18,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
+#include "platform/window/Window.h"
 
 namespace gw {
 
@@ -28,17 +29,6 @@ class ParticleSystem;
 class BlobShadow;
 class RenderBackend;
 class DataNode;
-
-struct WindowOptions {
-  std::string title = "Gunwheel";
-  int width = 1280;
-  int height = 720;
-  bool fullscreen = false;
-  bool vsync = true;
-  bool resizable = true;
-  // No visible window: SDL's offscreen driver (no X display needed), for tests and screenshots.
-  bool offscreen = false;
-};
 
 // The look of the scene (scene data: the "render" settings block).
 struct RenderSettings {
@@ -88,6 +78,10 @@ class RenderSystem final : public EngineSystem {
   bool SaveScreenshot(const std::string& path);
   // The last frame read back as RGBA rows from the top (for tests), drawn as SaveScreenshot does.
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+  // The overdraw view: the last frame drawn again as SaveScreenshot does, counting per pixel the
+  // fragments whose shader ran (sky and UI included; 255 at most), rows from the top. Needs a
+  // window opened with a stencil buffer; false otherwise.
+  bool ReadOverdraw(std::vector<uint8_t>& counts, int& width, int& height);
   const FrameStats& lastFrameStats() const { return stats_; }
   // Waits until the GPU has drawn everything of the last frame (frame-time measurements).
   void Finish();
@@ -143,6 +137,7 @@ class RenderSystem final : public EngineSystem {
   std::vector<Renderer*> snapshot_;
   std::vector<Renderer*> visible_;
   Camera* current_ = nullptr;
+  std::unique_ptr<Window> window_;  // before the backend: it draws into the window's context
   std::unique_ptr<RenderBackend> backend_;
   FrameStats stats_;
   uint64_t particleSeeds_ = 0;

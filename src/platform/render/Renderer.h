@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
-#include "platform/render/Geometry.h"
+#include "platform/geometry/Bounds.h"
 
 namespace gw {
 

@@ -34,19 +34,19 @@ TEST(FontTest, LayoutAlignsWrapsAndBreaksLines) {
   FontAtlas font;
   ASSERT_TRUE(font.Load(FontAtlas::DefaultFontPath(), 0));
   std::vector<GlyphQuad> q;
-  ScreenRect box{{100, 100}, {300, 80}};
-  font.Layout("START", 24, box, TextAnchor::MiddleCenter, q);
+  Vec2 boxMin(100, 100), boxSize(300, 80);
+  font.Layout("START", 24, boxMin, boxSize, 1, 1, q);  // centred, middle
   ASSERT_EQ(q.size(), 5u);
   float left = q.front().min.x, right = q.back().max.x;
-  EXPECT_NEAR((left + right) * 0.5f, box.center().x, 3.0f);
+  EXPECT_NEAR((left + right) * 0.5f, boxMin.x + boxSize.x * 0.5f, 3.0f);
   for (const auto& g : q) {
-    EXPECT_GT(g.min.y, box.min.y);
-    EXPECT_LT(g.max.y, box.max().y);
+    EXPECT_GT(g.min.y, boxMin.y);
+    EXPECT_LT(g.max.y, boxMin.y + boxSize.y);
   }
   // Words wrap at spaces, ideographs anywhere, and '\n' always breaks.
   auto lines = [&](const char* text, float width) {
     q.clear();
-    font.Layout(text, 20, ScreenRect{{0, 0}, {width, 400}}, TextAnchor::UpperLeft, q);
+    font.Layout(text, 20, {0, 0}, {width, 400}, 0, 0, q);  // left, top
     std::vector<float> tops;
     for (const auto& g : q)
       if (tops.empty() || std::abs(tops.back() - g.max.y) > 8) tops.push_back(g.max.y);
@@ -75,7 +75,7 @@ TEST(FontTest, MissingFontIsOneErrorAndLatinStillDraws) {
   EXPECT_TRUE(log.Contains("/nonexistent/font.ttc"));
   EXPECT_FALSE(font.hasTrueType());
   std::vector<GlyphQuad> q;
-  font.Layout("Score 12", 24, ScreenRect{{0, 0}, {400, 50}}, TextAnchor::MiddleLeft, q);
+  font.Layout("Score 12", 24, {0, 0}, {400, 50}, 0, 1, q);  // left, middle
   EXPECT_EQ(q.size(), 7u);  // every character but the space has ink
   EXPECT_GT(Inked(font, font.GetGlyph('S', 24)), 10);
   EXPECT_FALSE(font.GetGlyph(0x5F00, 24).found);

@@ -233,5 +233,35 @@ TEST_F(GlRenderTest, MeshChangesAreDrawnAndScreenshotsAreFiles) {
   EXPECT_EQ(log.ErrorCount(), 1);
 }
 
+TEST_F(GlRenderTest, OverdrawViewCountsTheFragmentsShadedPerPixel) {
+  MeshRenderer* glass = MakeBox("Glass", {0, 1.5f, -3}, Vec3(1), "Unlit/Transparent|#ffffff80");
+  world.Step();
+  std::vector<uint8_t> counts;
+  int w = 0, h = 0;
+  LogCapture log;
+  EXPECT_FALSE(render().ReadOverdraw(counts, w, h));  // no window yet: nothing to count in
+  WindowOptions o;
+  o.offscreen = true;
+  o.vsync = false;
+  o.stencil = true;
+  ASSERT_TRUE(render().OpenWindow(o));
+  KeepGlDriverLoaded();
+  ASSERT_TRUE(render().ReadOverdraw(counts, w, h));
+  ASSERT_EQ(counts.size(), static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  auto at = [&](Vec3 world) {
+    Vec3 p = cam->WorldToScreenPoint(world);
+    return counts[static_cast<std::size_t>(h - 1 - static_cast<int>(p.y)) * static_cast<std::size_t>(w) +
+                  static_cast<std::size_t>(p.x)];
+  };
+  EXPECT_EQ(counts[static_cast<std::size_t>(w) * 10 + 10], 1);  // top left: the sky alone
+  EXPECT_EQ(at({3, 0, 4}), 1);                                  // the ground, drawn once
+  // The glass in front of the ground: the ground, then the glass's front faces.
+  EXPECT_EQ(at(glass->transform().position()), 2);
+  // The count is a view only: the frame drawn afterwards looks as before.
+  Frame f;
+  EXPECT_TRUE(render().ReadPixels(f.rgba, f.w, f.h));
+  EXPECT_EQ(log.ErrorCount(), 0);
+}
+
 }  // namespace
 }  // namespace gw::testing

@@ -2,6 +2,7 @@
 
 #include "platform/core/DataNode.h"
 #include "platform/core/Log.h"
+#include "platform/geometry/MeshSource.h"
 #include "platform/render/Light.h"
 #include "platform/render/Texture.h"
 
@@ -61,6 +62,10 @@ TEST_F(MeshTest, GameCodeCanReshapeItsOwnCopy) {
   Mesh* own = f->mesh();
   EXPECT_NE(own, shared.get());
   EXPECT_EQ(f->mesh(), own);  // one copy, made once
+  // Physics fits its shapes to what the filter offers as a mesh source: the reshaped copy.
+  const MeshSource* source = MeshSource::Find(r->entity());
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(source->sourceMesh(), own);
   uint64_t v0 = own->version();
   std::vector<Vec3> moved = own->vertices();
   for (Vec3& p : moved) p *= 3.0f;

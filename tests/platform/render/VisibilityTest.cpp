@@ -55,6 +55,36 @@ TEST_F(VisibilityTest, RecomputedEveryFrameForAnyCamera) {
   EXPECT_FALSE(box->isVisible());
 }
 
+TEST_F(VisibilityTest, WorldBoxFollowsTheParentAndTheMesh) {
+  MakeCamera("Cam", {0, 0, 0});
+  Entity* holder = world.CreateEntity("Holder");
+  MeshRenderer* box = MakeBox("Box", {0, 0, 10});
+  box->transform().SetParent(&holder->transform());
+  world.Step();
+  ASSERT_TRUE(box->isVisible());
+  ExpectVec3Near(box->bounds().center, {0, 0, 10});
+  // The parent moves: the child's box goes with it, though the child's own pose was not set.
+  holder->transform().SetPosition({0, 0, -30});
+  world.Step();
+  EXPECT_FALSE(box->isVisible());
+  ExpectVec3Near(box->bounds().center, {0, 0, -20});
+  holder->transform().SetPosition({0, 0, 0});
+  world.Step();
+  ASSERT_TRUE(box->isVisible());
+  // The mesh is reshaped in place, then replaced: the box follows each.
+  auto* filter = box->GetComponent<MeshFilter>();
+  std::vector<Vec3> v = filter->mesh()->vertices();
+  for (Vec3& p : v) p += Vec3(40, 0, 0);  // out of the view cone
+  filter->mesh()->SetVertices(v);
+  world.Step();
+  EXPECT_FALSE(box->isVisible());
+  ExpectVec3Near(box->bounds().center, {40, 0, 10});
+  filter->SetMesh(Mesh::Box(Vec3(4)));
+  world.Step();
+  EXPECT_TRUE(box->isVisible());
+  ExpectVec3Near(box->bounds().size(), {4, 4, 4});
+}
+
 // Counts before-draw callbacks and remembers which camera was drawing.
 class DrawProbe final : public Component {
   GW_COMPONENT(DrawProbe, Component)

@@ -1,8 +1,5 @@
 #pragma once
-// Small geometric records shared by the renderer, the camera and whoever projects or picks:
-// axis-aligned boxes, rays and view frustums.
-#include <array>
-
+// An axis-aligned box, the common currency of culling, picking and fitting shapes to meshes.
 #include "platform/core/Math.h"
 
 namespace gw {
@@ -32,22 +29,6 @@ struct Bounds {
   }
   // The box around this one after `m` (a model matrix) is applied to it.
   Bounds Transformed(const Mat4& m) const;
-};
-
-// A half-line: origin and unit direction.
-struct Ray {
-  Vec3 origin{0};
-  Vec3 direction{0, 0, 1};
-  Vec3 GetPoint(float distance) const { return origin + direction * distance; }
-};
-
-// The six planes of a view volume, normals pointing inside (n·p + d >= 0 inside).
-struct Frustum {
-  std::array<Vec4, 6> planes{};
-  // From a combined projection × view matrix (OpenGL clip conventions).
-  static Frustum FromMatrix(const Mat4& viewProjection);
-  // False only when the box lies wholly outside one plane (conservative near the corners).
-  bool Intersects(const Bounds& b) const;
 };
 
 }  // namespace gw

@@ -10,7 +10,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/data/Assets.h"
-#include "platform/render/Geometry.h"
+#include "platform/geometry/Bounds.h"
 
 namespace gw {
 
