@@ -1,6 +1,6 @@
 #pragma once
 // Private state of PhysicsWorld, shared by its source files (world, contacts, queries,
-// vehicles). Not part of the module's interface.
+// wheel solver). Not part of the module's interface.
 #include <cstddef>
 #include <limits>
 #include <memory>
@@ -131,7 +131,12 @@ struct PhysicsWorld::Impl {
   void DropJoint(physics_detail::JointSlot& j);
   void ReattachSubtree(Entity& root);
   void Flush();
+  // Brings Bullet up to date with the components: joints first (a rebuild may follow), then
+  // the colliders with objects of their own, then the bodies and what moves with them.
   void Sync(bool forStep, float dt);
+  void SyncJoints();
+  void SyncColliders();
+  void SyncBodies(bool forStep, float dt);
   void WriteBack();
   void ProjectJoints();
   void Readd(btCollisionObject* o, bool isBody);
@@ -143,7 +148,7 @@ struct PhysicsWorld::Impl {
   void Deliver();
   void Send(const Event& ev, bool aSide);
 
-  // ---- vehicles (Vehicle.cpp) ----
+  // ---- vehicles (WheelSolver.cpp) ----
   void RunVehicles(float dt);
   void AfterVehicles();
 };

@@ -20,6 +20,7 @@ class Collider;
 class Rigidbody;
 namespace physics_detail {
 struct WheelSlot;
+class WheelSolver;
 }
 
 struct JointSpring {
@@ -97,6 +98,7 @@ class WheelCollider final : public Component {
 
  private:
   friend class PhysicsWorld;
+  friend class physics_detail::WheelSolver;
   physics_detail::WheelSlot* slot_ = nullptr;
   // Wheel state lives here so it survives the wheel leaving and re-entering the world.
   float omega_ = 0;       // rad/s
