@@ -132,8 +132,10 @@ void WheelSolver::CastWheels(BodySlot& b, btCollisionWorld& world, uint32_t mask
     Quat wr = glm::normalize(qinv * wt.rotation());
     r.anchor = qinv * (a - s.x);
     r.up = wr * math::kUp;
-    r.forward = wr * math::kForward;
-    r.axle = wr * math::kRight;
+    // The steer holds for the whole step: turn the wheel's axes once, in the chassis frame.
+    Quat steer = math::AngleAxis(wc.steerAngle, r.up);
+    r.steeredForward = steer * (wr * math::kForward);
+    r.steeredAxle = steer * (wr * math::kRight);
     r.radius = std::max(wc.radius, 1e-3f);
     r.travelMax = std::max(wc.suspensionDistance, 0.0f);
     r.inertia = std::max(0.5f * wc.mass * r.radius * r.radius, 1e-4f);
@@ -244,14 +246,17 @@ void WheelSolver::PrepareTyres() {
     if (!r.grounded) continue;
     WheelCollider& wc = *r.wc;
     // Tyre frame on the ground, steer included.
-    Quat steer = math::AngleAxis(wc.steerAngle, r.up);
-    Vec3 axle = s.q * (steer * r.axle);
+    Vec3 axle = s.q * r.steeredAxle;
     Vec3 side = axle - r.normal * glm::dot(r.normal, axle);
     float sideLen = glm::length(side);
     if (sideLen < 1e-5f) continue;
     r.side = side / sideLen;
     r.fwd = glm::cross(r.side, r.normal);
-    if (glm::dot(r.fwd, s.q * (steer * r.forward)) < 0) r.fwd = -r.fwd;
+    if (glm::dot(r.fwd, s.q * r.steeredForward) < 0) r.fwd = -r.fwd;
+    r.arm = r.contact - s.x;
+    r.invMassForward = s.InvMassAlong(r.arm, r.fwd);
+    r.invMassSide = s.InvMassAlong(r.arm, r.side);
+    r.rollingInvMass = r.radius * r.radius / r.inertia + r.invMassForward;
 
     Vec3 vc = s.PointVelocity(r.contact) - r.groundVelocity;
     float vx = glm::dot(r.fwd, vc);
@@ -283,18 +288,17 @@ void WheelSolver::SolveTyres() {
     for (int i = 0; i < count_; ++i) {
       WheelRun& r = runs_[static_cast<std::size_t>(i)];
       if (!r.tyreActive) continue;
-      Vec3 rp = r.contact - s.x;
-      Vec3 vc = s.PointVelocity(r.contact) - r.groundVelocity;
+      Vec3 vc = s.v + glm::cross(s.w, r.arm) - r.groundVelocity;
       float vx = glm::dot(r.fwd, vc);
       float vy = glm::dot(r.side, vc);
-      float invX = s.InvMassAlong(rp, r.fwd);
-      float invY = s.InvMassAlong(rp, r.side);
+      float invX = r.invMassForward;
+      float invY = r.invMassSide;
       float jx, jy;
       if (r.locked) {
         jx = r.jx + (invX > 0 ? -vx / invX : -Sign(vx) * r.maxX);
       } else {
         // The impulse that makes wheel and ground surface speeds equal, and no more.
-        jx = r.jx + (r.omega * r.radius - vx) / (r.radius * r.radius / r.inertia + invX);
+        jx = r.jx + (r.omega * r.radius - vx) / r.rollingInvMass;
       }
       jy = r.jy + (invY > 0 ? -vy / invY : -Sign(vy) * r.maxY);
       jx = std::clamp(jx, -r.maxX, r.maxX);
@@ -311,7 +315,9 @@ void WheelSolver::SolveTyres() {
       r.jx = jx;
       r.jy = jy;
       if (!r.locked) r.omega -= dx * r.radius / r.inertia;
-      s.Apply(r.fwd * dx + r.side * dy, r.contact);
+      Vec3 impulse = r.fwd * dx + r.side * dy;
+      s.v += impulse * s.invMass * s.linearFactor;
+      s.w += s.invInertia * glm::cross(r.arm, impulse);
     }
   }
 }
@@ -347,7 +353,7 @@ void WheelSolver::Advance() {
   s.q = glm::normalize(s.q + spinQ * s.q * (0.5f * h));
   for (int i = 0; i < count_; ++i) {
     WheelRun& r = runs_[static_cast<std::size_t>(i)];
-    r.spin = std::remainder(r.spin + r.omega * h, kTwoPi);
+    r.spin += r.omega * h;
   }
 }
 
@@ -363,7 +369,8 @@ void WheelSolver::StoreResults(BodySlot& b) {
     WheelRun& r = runs_[static_cast<std::size_t>(i)];
     WheelCollider& wc = *r.wc;
     wc.omega_ = r.omega;
-    wc.spinAngle_ = r.spin;
+    // The spin angle only poses the wheel: wrapped once a step, not once a sub-step.
+    wc.spinAngle_ = std::remainder(r.spin, kTwoPi);
     wc.travel_ = r.travel;
     wc.grounded_ = r.grounded;
     wc.hit_ = r.hit;

@@ -55,8 +55,8 @@ class WheelSolver {
     // In the chassis frame (centre of mass at the origin).
     Vec3 anchor{0};
     Vec3 up{0, 1, 0};
-    Vec3 forward{0, 0, 1};
-    Vec3 axle{1, 0, 0};
+    Vec3 steeredForward{0, 0, 1};  // rolling direction with this step's steer
+    Vec3 steeredAxle{1, 0, 0};     // and the axle
     float radius = 0, travelMax = 0, inertia = 1;
     // Ground found by this step's cast.
     bool hasGround = false;
@@ -70,11 +70,15 @@ class WheelSolver {
     float length = 0;  // wheel centre below the hard point
     float load = 0;    // suspension force, N
     Vec3 contact{0};
+    Vec3 arm{0};  // contact relative to the chassis' centre of mass
     Vec3 normalImpulse{0};
     bool tyreActive = false;
     Vec3 fwd{0, 0, 1}, side{1, 0, 0};  // tyre frame on the ground
     float slip = 0, slipAngle = 0;
     float peakX = 0, peakY = 0, maxX = 0, maxY = 0;  // grip limits, N·s
+    // Inverse masses the tyre sees along its two directions: the chassis' at the contact, and
+    // forward also the wheel's own inertia at the road. They hold for the passes of a sub-step.
+    float invMassSide = 0, invMassForward = 0, rollingInvMass = 0;
     float jx = 0, jy = 0;                            // accumulated tyre impulses
     float omegaStart = 0;
     // Results.
