@@ -19,12 +19,50 @@ constexpr float kLoadLimit = 3.0f;           // tyre load used for grip, × the 
 constexpr float kTwoPi = 2.0f * math::kPi;
 constexpr int kTyrePasses = 4;               // sequential-impulse passes over the wheels
 
-glm::mat3 ToMat(const btMatrix3x3& m) {
-  // Bullet stores rows; glm takes columns.
-  return glm::mat3(m[0][0], m[1][0], m[2][0], m[0][1], m[1][1], m[2][1], m[0][2], m[1][2], m[2][2]);
+float Sign(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
+
+// ---- the vector algebra of the sub-steps, on F4 ----
+F4 Load(Vec3 v) { return F4{v.x, v.y, v.z, 0}; }
+F4 Load(const btVector3& v) { return F4{v.x(), v.y(), v.z(), 0}; }
+Vec3 ToVec3(F4 v) { return Vec3(v[0], v[1], v[2]); }
+btVector3 ToBt3(F4 v) { return btVector3(v[0], v[1], v[2]); }
+F4 Splat(float s) { return F4{s, s, s, s}; }
+F4 YZX(F4 v) { return __builtin_shufflevector(v, v, 1, 2, 0, 3); }
+float Sum3(F4 t) { return t[0] + t[1] + t[2]; }
+float Dot(F4 a, F4 b) { return Sum3(a * b); }
+// a × b = (a · b.yzx − a.yzx · b).yzx: three shuffles instead of four.
+F4 Cross(F4 a, F4 b) { return YZX(a * YZX(b) - YZX(a) * b); }
+F4 Mul(const std::array<F4, 3>& columns, F4 v) {
+  return columns[0] * Splat(v[0]) + columns[1] * Splat(v[1]) + columns[2] * Splat(v[2]);
+}
+std::array<F4, 3> Columns(const glm::mat3& m) { return {Load(m[0]), Load(m[1]), Load(m[2])}; }
+std::array<F4, 3> Columns(const btMatrix3x3& m) {
+  // Bullet stores rows.
+  return {F4{m[0][0], m[1][0], m[2][0], 0}, F4{m[0][1], m[1][1], m[2][1], 0}, F4{m[0][2], m[1][2], m[2][2], 0}};
 }
 
-float Sign(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
+// atan(t) for t in [0, 1], within 2e-8 rad (Abramowitz and Stegun 4.4.49): the slip angle
+// without a library call in every sub-step.
+float AtanUnit(float t) {
+  float t2 = t * t;
+  float p = -0.0040540580f;
+  p = p * t2 + 0.0218612288f;
+  p = p * t2 - 0.0559098861f;
+  p = p * t2 + 0.0964200441f;
+  p = p * t2 - 0.1390853351f;
+  p = p * t2 + 0.1994653599f;
+  p = p * t2 - 0.3332985605f;
+  p = p * t2 + 0.9999993329f;
+  return p * t;
+}
+// atan2(y, x) for x ≥ 0: the angle of (x, y) from the x axis, in [−π/2, π/2].
+float SlipAngle(float y, float x) {
+  float ay = std::abs(y);
+  float big = std::max(ay, x);
+  if (big <= 0) return 0;
+  float a = ay > x ? 0.5f * math::kPi - AtanUnit(x / big) : AtanUnit(ay / big);
+  return y < 0 ? -a : a;
+}
 
 }  // namespace
 
@@ -89,27 +127,26 @@ bool WheelSolver::LoadChassis(BodySlot& b, const btDiscreteDynamicsWorld& world,
 
   Chassis& s = chassis_;
   const btTransform& pose = body.getWorldTransform();
-  s.x = ToVec(pose.getOrigin());
+  s.x = Load(pose.getOrigin());
   s.q = glm::normalize(ToQuat(pose.getRotation()));
-  s.v = ToVec(body.getLinearVelocity());
-  s.w = ToVec(body.getAngularVelocity());
+  s.rotation = Columns(glm::mat3_cast(s.q));
+  s.v = Load(body.getLinearVelocity());
+  s.w = Load(body.getAngularVelocity());
   kinematic_ = b.isKinematic;
   if (!kinematic_) {
     s.invMass = 1.0f / std::max(rb.mass, 1e-6f);
-    s.linearFactor = ToVec(body.getLinearFactor());
-    glm::mat3 f(1.0f);
-    Vec3 af = ToVec(body.getAngularFactor());
-    f[0][0] = af.x;
-    f[1][1] = af.y;
-    f[2][2] = af.z;
-    s.invInertia = f * ToMat(body.getInvInertiaTensorWorld()) * f;
+    s.linearFactor = Load(body.getLinearFactor());
+    // Frozen rotation axes: the inverse inertia with those rows and columns zeroed.
+    F4 af = Load(body.getAngularFactor());
+    s.invInertia = Columns(body.getInvInertiaTensorWorld());
+    for (int c = 0; c < 3; ++c) s.invInertia[static_cast<std::size_t>(c)] *= af * Splat(af[c]);
   }
-  gravity_ = (rb.useGravity && !kinematic_) ? ToVec(world.getGravity()) : Vec3(0);
-  float weight = std::max(rb.mass, 1e-6f) * std::max(glm::length(ToVec(world.getGravity())), 1.0f);
+  gravity_ = (rb.useGravity && !kinematic_) ? Load(world.getGravity()) : F4{};
+  float weight = std::max(rb.mass, 1e-6f) * std::max(world.getGravity().length(), 1.0f);
   restLoad_ = weight / static_cast<float>(count_);
 
   // Fast cars may take fewer sub-steps than slow ones.
-  float forwardSpeed = std::abs(glm::dot(s.v, s.q * math::kForward));
+  float forwardSpeed = std::abs(Dot(s.v, s.rotation[2]));
   substeps_ = forwardSpeed < b.substepThreshold ? b.substepsBelow : b.substepsAbove;
   substeps_ = std::max(1, substeps_);
   h_ = dt / static_cast<float>(substeps_);
@@ -119,6 +156,7 @@ bool WheelSolver::LoadChassis(BodySlot& b, const btDiscreteDynamicsWorld& world,
 void WheelSolver::CastWheels(BodySlot& b, btCollisionWorld& world, uint32_t mask) {
   const Chassis& s = chassis_;
   Quat qinv = glm::conjugate(s.q);
+  Vec3 x = ToVec3(s.x);
   QueryFilter filter;
   filter.mask = mask;
   filter.ignoreBody = &b;  // the chassis never holds itself up
@@ -130,12 +168,13 @@ void WheelSolver::CastWheels(BodySlot& b, btCollisionWorld& world, uint32_t mask
     const Transform& wt = wc.transform();
     Vec3 a = wt.TransformPoint(wc.center);
     Quat wr = glm::normalize(qinv * wt.rotation());
-    r.anchor = qinv * (a - s.x);
-    r.up = wr * math::kUp;
+    Vec3 up = wr * math::kUp;
+    r.anchor = Load(qinv * (a - x));
+    r.up = Load(up);
     // The steer holds for the whole step: turn the wheel's axes once, in the chassis frame.
-    Quat steer = math::AngleAxis(wc.steerAngle, r.up);
-    r.steeredForward = steer * (wr * math::kForward);
-    r.steeredAxle = steer * (wr * math::kRight);
+    Quat steer = math::AngleAxis(wc.steerAngle, up);
+    r.steeredForward = Load(steer * (wr * math::kForward));
+    r.steeredAxle = Load(steer * (wr * math::kRight));
     r.radius = std::max(wc.radius, 1e-3f);
     r.travelMax = std::max(wc.suspensionDistance, 0.0f);
     r.inertia = std::max(0.5f * wc.mass * r.radius * r.radius, 1e-4f);
@@ -144,7 +183,7 @@ void WheelSolver::CastWheels(BodySlot& b, btCollisionWorld& world, uint32_t mask
     r.travel = r.travelMax;
 
     // From the top of the travel down to the tyre at full extension.
-    Vec3 down = -(s.q * r.up);
+    Vec3 down = -(s.q * up);
     btVector3 from = ToBt(a), to = ToBt(a + down * (r.travelMax + r.radius));
     RayCallback cb(from, to);
     cb.filter = filter;
@@ -153,11 +192,12 @@ void WheelSolver::CastWheels(BodySlot& b, btCollisionWorld& world, uint32_t mask
     Vec3 n = glm::normalize(ToVec(cb.normal));
     if (glm::dot(n, -down) < kMaxGroundTilt) continue;
     r.hasGround = true;
-    r.normal = n;
-    r.point = ToVec(from.lerp(to, cb.m_closestHitFraction));
+    r.normal = Load(n);
+    btVector3 point = from.lerp(to, cb.m_closestHitFraction);
+    r.point = Load(point);
     r.groundCollider = cb.hit;
     if (const btRigidBody* gb = btRigidBody::upcast(cb.m_collisionObject)) {
-      r.groundVelocity = ToVec(gb->getVelocityInLocalPoint(ToBt(r.point) - gb->getCenterOfMassPosition()));
+      r.groundVelocity = Load(gb->getVelocityInLocalPoint(point - gb->getCenterOfMassPosition()));
       if (!gb->isStaticOrKinematicObject()) r.groundBody = const_cast<btRigidBody*>(gb);
     }
   }
@@ -192,31 +232,33 @@ void WheelSolver::IntegrateSpinAndSuspension() {
     r.travel = r.travelMax;
     r.load = 0;
     if (!r.hasGround) continue;
-    Vec3 d = -(s.q * r.up);
-    Vec3 a = s.x + s.q * r.anchor;
-    float dn = glm::dot(d, r.normal);
+    F4 d = -Mul(s.rotation, r.up);
+    F4 arm = Mul(s.rotation, r.anchor);  // hard point from the centre of mass
+    float dn = Dot(d, r.normal);
     if (dn > -1e-4f) continue;
-    r.length = glm::dot(r.point - a, r.normal) / dn - r.radius;  // wheel centre below A
+    r.length = Dot(r.point - s.x - arm, r.normal) / dn - r.radius;  // wheel centre below A
     if (r.length > r.travelMax) continue;
     r.grounded = true;
     r.travel = std::clamp(r.length, 0.0f, r.travelMax);
-    r.contact = a + d * (r.length + r.radius);  // where the suspension axis meets the ground
+    r.contact = s.x + arm + d * Splat(r.length + r.radius);  // where the suspension axis meets the ground
     // Spring about the target; damper on the chassis point's own speed, so a jump in
     // what the cast found is not taken for motion.
     const JointSpring& sp = wc.suspensionSpring;
     float compression = r.travelMax - r.length;
-    float compressionSpeed = glm::dot(d, s.PointVelocity(a) - r.groundVelocity);
+    float compressionSpeed = Dot(d, s.v + Cross(s.w, arm) - r.groundVelocity);
     r.load = std::max(0.0f, sp.spring * (compression - sp.targetPosition * r.travelMax) +
                                 sp.damper * compressionSpeed) /
              std::max(0.1f, -dn);
   }
+  F4 linear = Splat(s.invMass) * s.linearFactor;
   for (int i = 0; i < count_; ++i) {
     WheelRun& r = runs_[static_cast<std::size_t>(i)];
     if (!r.grounded) continue;
-    r.normalImpulse = r.normal * (r.load * h);
-    s.Apply(r.normalImpulse, r.contact);
+    r.normalImpulse = r.normal * Splat(r.load * h);
+    s.v += r.normalImpulse * linear;
+    s.w += Mul(s.invInertia, Cross(r.contact - s.x, r.normalImpulse));
   }
-  s.v += gravity_ * h * s.linearFactor;
+  s.v += gravity_ * Splat(h) * s.linearFactor;
 }
 
 void WheelSolver::HardStops() {
@@ -226,13 +268,16 @@ void WheelSolver::HardStops() {
   for (int i = 0; i < count_; ++i) {
     WheelRun& r = runs_[static_cast<std::size_t>(i)];
     if (!r.grounded || r.length >= 0) continue;
-    Vec3 rp = r.contact - s.x;
-    float vn = glm::dot(s.PointVelocity(r.contact) - r.groundVelocity, r.normal);
-    float inv = s.InvMassAlong(rp, r.normal);
+    F4 arm = r.contact - s.x;
+    float vn = Dot(s.v + Cross(s.w, arm) - r.groundVelocity, r.normal);
+    F4 armNormal = Cross(arm, r.normal);
+    F4 angular = Mul(s.invInertia, armNormal);
+    float inv = s.invMass * Dot(r.normal * s.linearFactor, r.normal) + Dot(armNormal, angular);
     if (vn < 0 && inv > 0) {
-      Vec3 stop = r.normal * (-vn / inv);
-      s.Apply(stop, r.contact);
-      r.normalImpulse += stop;
+      float j = -vn / inv;
+      s.v += r.normal * Splat(j * s.invMass) * s.linearFactor;
+      s.w += angular * Splat(j);
+      r.normalImpulse += r.normal * Splat(j);
     }
   }
 }
@@ -240,39 +285,66 @@ void WheelSolver::HardStops() {
 void WheelSolver::PrepareTyres() {
   const Chassis& s = chassis_;
   const float h = h_;
+  F4 linear = Splat(s.invMass) * s.linearFactor;
   for (int i = 0; i < count_; ++i) {
     WheelRun& r = runs_[static_cast<std::size_t>(i)];
     r.tyreActive = false;
     if (!r.grounded) continue;
     WheelCollider& wc = *r.wc;
     // Tyre frame on the ground, steer included.
-    Vec3 axle = s.q * r.steeredAxle;
-    Vec3 side = axle - r.normal * glm::dot(r.normal, axle);
-    float sideLen = glm::length(side);
-    if (sideLen < 1e-5f) continue;
-    r.side = side / sideLen;
-    r.fwd = glm::cross(r.side, r.normal);
-    if (glm::dot(r.fwd, s.q * r.steeredForward) < 0) r.fwd = -r.fwd;
-    r.arm = r.contact - s.x;
-    r.invMassForward = s.InvMassAlong(r.arm, r.fwd);
-    r.invMassSide = s.InvMassAlong(r.arm, r.side);
-    r.rollingInvMass = r.radius * r.radius / r.inertia + r.invMassForward;
+    F4 axle = Mul(s.rotation, r.steeredAxle);
+    F4 side = axle - r.normal * Splat(Dot(r.normal, axle));
+    float sideLen2 = Dot(side, side);
+    if (sideLen2 < 1e-10f) continue;
+    r.side = side / Splat(std::sqrt(sideLen2));
+    r.fwd = Cross(r.side, r.normal);
+    if (Dot(r.fwd, Mul(s.rotation, r.steeredForward)) < 0) r.fwd = -r.fwd;
 
-    Vec3 vc = s.PointVelocity(r.contact) - r.groundVelocity;
-    float vx = glm::dot(r.fwd, vc);
-    float vy = glm::dot(r.side, vc);
+    // The chassis' answer to a unit impulse along each direction at the contact.
+    F4 arm = r.contact - s.x;
+    r.armForward = Cross(arm, r.fwd);
+    r.armSide = Cross(arm, r.side);
+    r.linearForward = r.fwd * linear;
+    r.linearSide = r.side * linear;
+    r.angularForward = Mul(s.invInertia, r.armForward);
+    r.angularSide = Mul(s.invInertia, r.armSide);
+    float invMassForward = Dot(r.linearForward, r.fwd) + Dot(r.armForward, r.angularForward);
+    float invMassSide = Dot(r.linearSide, r.side) + Dot(r.armSide, r.angularSide);
+    r.groundForward = Dot(r.fwd, r.groundVelocity);
+    r.groundSide = Dot(r.side, r.groundVelocity);
+
+    F4 vc = s.v + Cross(s.w, arm) - r.groundVelocity;
+    float vx = Dot(r.fwd, vc);
+    float vy = Dot(r.side, vc);
     float surface = r.omega * r.radius;
     r.slip = (surface - vx) / std::max({std::abs(vx), std::abs(surface), kSlipEpsilon});
-    r.slipAngle = std::atan2(vy, std::abs(vx));
+    r.slipAngle = SlipAngle(vy, std::abs(vx));
     float gripLoad = std::min(r.load, kLoadLimit * restLoad_) * h;
     const WheelFrictionCurve& ff = wc.forwardFriction;
     const WheelFrictionCurve& sf = wc.sidewaysFriction;
     r.peakX = gripLoad * std::max(0.0f, ff.extremumValue * ff.stiffness);
     r.peakY = gripLoad * std::max(0.0f, sf.extremumValue * sf.stiffness);
-    bool atRest = glm::length(vc) < kSlipEpsilon;  // static grip: the curves' peaks
+    bool atRest = Dot(vc, vc) < kSlipEpsilon * kSlipEpsilon;  // static grip: the curves' peaks
     r.maxX = atRest ? r.peakX : gripLoad * ff.Evaluate(r.slip);
     r.maxY = atRest ? r.peakY : gripLoad * sf.Evaluate(r.slipAngle);
     if (r.locked) r.maxX = std::min(r.maxX, r.excess);
+    // A chassis that impulses do not move (kinematic) gets an immense mass: the clamps then
+    // give the full grip against the slide, as the curves allow.
+    constexpr float kImmovable = 1e30f;
+    float rolling = r.radius * r.radius / r.inertia;
+    if (r.locked) {
+      r.massForward = invMassForward > 0 ? 1.0f / invMassForward : kImmovable;
+      r.surfaceFactor = 0;
+      r.spinPerImpulse = 0;
+    } else {
+      r.massForward = 1.0f / (rolling + invMassForward);
+      r.surfaceFactor = r.radius;
+      r.spinPerImpulse = r.radius / r.inertia;
+    }
+    r.massSide = invMassSide > 0 ? 1.0f / invMassSide : kImmovable;
+    bool ellipse = r.peakX > 0 && r.peakY > 0;
+    r.invPeakX = ellipse ? 1.0f / r.peakX : 0.0f;
+    r.invPeakY = ellipse ? 1.0f / r.peakY : 0.0f;
     r.jx = r.jy = 0;
     r.omegaStart = r.omega;
     r.tyreActive = true;
@@ -284,42 +356,38 @@ void WheelSolver::SolveTyres() {
   // clamped over the passes of a sub-step, so the wheels settle together instead of leaving
   // the last one's correction to disturb the first.
   Chassis& s = chassis_;
+  F4 v = s.v, w = s.w;
   for (int pass = 0; pass < kTyrePasses; ++pass) {
     for (int i = 0; i < count_; ++i) {
       WheelRun& r = runs_[static_cast<std::size_t>(i)];
       if (!r.tyreActive) continue;
-      Vec3 vc = s.v + glm::cross(s.w, r.arm) - r.groundVelocity;
-      float vx = glm::dot(r.fwd, vc);
-      float vy = glm::dot(r.side, vc);
-      float invX = r.invMassForward;
-      float invY = r.invMassSide;
-      float jx, jy;
-      if (r.locked) {
-        jx = r.jx + (invX > 0 ? -vx / invX : -Sign(vx) * r.maxX);
-      } else {
-        // The impulse that makes wheel and ground surface speeds equal, and no more.
-        jx = r.jx + (r.omega * r.radius - vx) / r.rollingInvMass;
-      }
-      jy = r.jy + (invY > 0 ? -vy / invY : -Sign(vy) * r.maxY);
+      // Contact speed along each direction: fwd · (v + w × arm) = fwd · v + (arm × fwd) · w.
+      float vx = Sum3(r.fwd * v + r.armForward * w) - r.groundForward;
+      float vy = Sum3(r.side * v + r.armSide * w) - r.groundSide;
+      // Forward: the impulse that makes wheel and ground surface speeds equal, and no more
+      // (a locked wheel: that stops the slide). Sideways: the one that stops the slide.
+      float jx = r.jx + (r.omega * r.surfaceFactor - vx) * r.massForward;
+      float jy = r.jy - vy * r.massSide;
       jx = std::clamp(jx, -r.maxX, r.maxX);
       jy = std::clamp(jy, -r.maxY, r.maxY);
-      if (r.peakX > 0 && r.peakY > 0) {
-        float e = (jx / r.peakX) * (jx / r.peakX) + (jy / r.peakY) * (jy / r.peakY);
-        if (e > 1) {  // friction ellipse: both directions share the grip
-          float k = 1.0f / std::sqrt(e);
-          jx *= k;
-          jy *= k;
-        }
+      float ex = jx * r.invPeakX, ey = jy * r.invPeakY;
+      float e = ex * ex + ey * ey;
+      if (e > 1) {  // friction ellipse: both directions share the grip
+        float k = 1.0f / std::sqrt(e);
+        jx *= k;
+        jy *= k;
       }
       float dx = jx - r.jx, dy = jy - r.jy;
       r.jx = jx;
       r.jy = jy;
-      if (!r.locked) r.omega -= dx * r.radius / r.inertia;
-      Vec3 impulse = r.fwd * dx + r.side * dy;
-      s.v += impulse * s.invMass * s.linearFactor;
-      s.w += s.invInertia * glm::cross(r.arm, impulse);
+      r.omega -= dx * r.spinPerImpulse;
+      F4 sx = Splat(dx), sy = Splat(dy);
+      v += r.linearForward * sx + r.linearSide * sy;
+      w += r.angularForward * sx + r.angularSide * sy;
     }
   }
+  s.v = v;
+  s.w = w;
 }
 
 void WheelSolver::FinishTyres() {
@@ -329,28 +397,21 @@ void WheelSolver::FinishTyres() {
     // A braked wheel the road turned past zero stands instead.
     if (r.tyreActive && r.wc->brakeTorque > 0 && r.omegaStart != 0 && Sign(r.omega) != Sign(r.omegaStart))
       r.omega = 0;
-    Vec3 tyre = r.fwd * r.jx + r.side * r.jy;
     if (r.groundBody) {
+      F4 tyre = r.fwd * Splat(r.jx) + r.side * Splat(r.jy);
       r.groundImpulse -= r.normalImpulse + tyre;
       r.groundImpulsePoint = r.contact;
     }
-    r.hit.point = r.contact;
-    r.hit.normal = r.normal;
-    r.hit.forwardDir = r.fwd;
-    r.hit.sidewaysDir = r.side;
-    r.hit.force = r.load;
-    r.hit.forwardSlip = r.slip;
-    r.hit.sidewaysSlip = r.slipAngle;
-    r.hit.collider = r.groundCollider ? r.groundCollider->collider : nullptr;
   }
 }
 
 void WheelSolver::Advance() {
   Chassis& s = chassis_;
   const float h = h_;
-  s.x += s.v * h;
-  Quat spinQ(0, s.w.x, s.w.y, s.w.z);
+  s.x += s.v * Splat(h);
+  Quat spinQ(0, s.w[0], s.w[1], s.w[2]);
   s.q = glm::normalize(s.q + spinQ * s.q * (0.5f * h));
+  s.rotation = Columns(glm::mat3_cast(s.q));
   for (int i = 0; i < count_; ++i) {
     WheelRun& r = runs_[static_cast<std::size_t>(i)];
     r.spin += r.omega * h;
@@ -362,8 +423,8 @@ void WheelSolver::StoreResults(BodySlot& b) {
   const Chassis& s = chassis_;
   if (!kinematic_) {
     // Bullet adds this step's gravity itself; hand over everything else.
-    body.setLinearVelocity(ToBt(s.v - gravity_ * dt_ * s.linearFactor));
-    body.setAngularVelocity(ToBt(s.w));
+    body.setLinearVelocity(ToBt3(s.v - gravity_ * Splat(dt_) * s.linearFactor));
+    body.setAngularVelocity(ToBt3(s.w));
   }
   for (int i = 0; i < count_; ++i) {
     WheelRun& r = runs_[static_cast<std::size_t>(i)];
@@ -373,15 +434,26 @@ void WheelSolver::StoreResults(BodySlot& b) {
     wc.spinAngle_ = std::remainder(r.spin, kTwoPi);
     wc.travel_ = r.travel;
     wc.grounded_ = r.grounded;
-    wc.hit_ = r.hit;
+    if (r.grounded) {
+      // The hit of the last sub-step.
+      WheelHit& hit = wc.hit_;
+      hit.point = ToVec3(r.contact);
+      hit.normal = ToVec3(r.normal);
+      hit.forwardDir = ToVec3(r.fwd);
+      hit.sidewaysDir = ToVec3(r.side);
+      hit.force = r.load;
+      hit.forwardSlip = r.slip;
+      hit.sidewaysSlip = r.slipAngle;
+      hit.collider = r.groundCollider ? r.groundCollider->collider : nullptr;
+    }
     if (r.slot) {
       r.slot->hasPlane = r.hasGround;
-      r.slot->planePoint = r.point;
-      r.slot->planeNormal = r.normal;
+      r.slot->planePoint = ToVec3(r.point);
+      r.slot->planeNormal = ToVec3(r.normal);
     }
-    if (r.groundBody && r.groundImpulse != Vec3(0)) {
-      r.groundBody->applyImpulse(ToBt(r.groundImpulse),
-                                 ToBt(r.groundImpulsePoint) - r.groundBody->getCenterOfMassPosition());
+    if (r.groundBody && (r.groundImpulse[0] != 0 || r.groundImpulse[1] != 0 || r.groundImpulse[2] != 0)) {
+      r.groundBody->applyImpulse(ToBt3(r.groundImpulse),
+                                 ToBt3(r.groundImpulsePoint) - r.groundBody->getCenterOfMassPosition());
       r.groundBody->activate(true);
     }
   }

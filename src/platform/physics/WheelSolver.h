@@ -22,6 +22,10 @@
 
 namespace gw::physics_detail {
 
+// Three floats and a spare lane: one SSE register on x86-64, so the chassis algebra of the
+// sub-steps runs on whole vectors instead of one component after another.
+using F4 = float __attribute__((vector_size(16)));
+
 class WheelSolver {
  public:
   static constexpr int kMaxWheels = 16;  // wheels of one body the solver holds
@@ -30,38 +34,29 @@ class WheelSolver {
   void Run(BodySlot& body, btDiscreteDynamicsWorld& world, uint32_t mask, float dt);
 
  private:
-  // The chassis as the wheels see it during the sub-steps.
+  // The chassis as the wheels see it during the sub-steps. Vectors are world-space.
   struct Chassis {
-    Vec3 x{0}, v{0}, w{0};
+    F4 x{}, v{}, w{};
     Quat q{1, 0, 0, 0};
+    std::array<F4, 3> rotation{};  // columns of q's matrix, for the sub-step
     float invMass = 0;
-    Vec3 linearFactor{1};
-    glm::mat3 invInertia{0.0f};
-
-    Vec3 PointVelocity(Vec3 p) const { return v + glm::cross(w, p - x); }
-    float InvMassAlong(Vec3 r, Vec3 u) const {
-      Vec3 ru = glm::cross(r, u);
-      return invMass * glm::dot(u * linearFactor, u) + glm::dot(ru, invInertia * ru);
-    }
-    void Apply(Vec3 impulse, Vec3 at) {
-      v += impulse * invMass * linearFactor;
-      w += invInertia * glm::cross(at - x, impulse);
-    }
+    F4 linearFactor{1, 1, 1, 0};
+    std::array<F4, 3> invInertia{};  // columns
   };
 
   struct WheelRun {
     WheelCollider* wc = nullptr;
     WheelSlot* slot = nullptr;
     // In the chassis frame (centre of mass at the origin).
-    Vec3 anchor{0};
-    Vec3 up{0, 1, 0};
-    Vec3 steeredForward{0, 0, 1};  // rolling direction with this step's steer
-    Vec3 steeredAxle{1, 0, 0};     // and the axle
+    F4 anchor{};
+    F4 up{0, 1, 0, 0};
+    F4 steeredForward{0, 0, 1, 0};  // rolling direction with this step's steer
+    F4 steeredAxle{1, 0, 0, 0};     // and the axle
     float radius = 0, travelMax = 0, inertia = 1;
     // Ground found by this step's cast.
     bool hasGround = false;
-    Vec3 point{0}, normal{0, 1, 0};
-    Vec3 groundVelocity{0};
+    F4 point{}, normal{0, 1, 0, 0};
+    F4 groundVelocity{};
     btRigidBody* groundBody = nullptr;  // simulated ground, pushed back
     ColliderSlot* groundCollider = nullptr;
     // Per sub-step.
@@ -69,41 +64,53 @@ class WheelSolver {
     float excess = 0;  // brake impulse left once the wheel stands, N·s at the tyre
     float length = 0;  // wheel centre below the hard point
     float load = 0;    // suspension force, N
-    Vec3 contact{0};
-    Vec3 arm{0};  // contact relative to the chassis' centre of mass
-    Vec3 normalImpulse{0};
+    F4 contact{};
+    F4 normalImpulse{};
     bool tyreActive = false;
-    Vec3 fwd{0, 0, 1}, side{1, 0, 0};  // tyre frame on the ground
+    F4 fwd{0, 0, 1, 0}, side{1, 0, 0, 0};  // tyre frame on the ground
     float slip = 0, slipAngle = 0;
     float peakX = 0, peakY = 0, maxX = 0, maxY = 0;  // grip limits, N·s
-    // Inverse masses the tyre sees along its two directions: the chassis' at the contact, and
-    // forward also the wheel's own inertia at the road. They hold for the passes of a sub-step.
-    float invMassSide = 0, invMassForward = 0, rollingInvMass = 0;
-    float jx = 0, jy = 0;                            // accumulated tyre impulses
+    // How the chassis answers a unit tyre impulse along fwd and side, and what turns its spin
+    // into contact speed: they hold for the passes of a sub-step.
+    F4 linearForward{}, linearSide{};    // change of velocity
+    F4 angularForward{}, angularSide{};  // change of spin
+    F4 armForward{}, armSide{};          // contact arm × direction
+    float groundForward = 0, groundSide = 0;  // the ground's own speed along fwd and side
+    // What each pass needs, worked out once a sub-step: the mass the tyre's impulse moves
+    // forward (the wheel's own inertia at the road included, unless the brake holds it) and
+    // sideways; how much of the wheel's surface speed the forward impulse aims at (0 for a
+    // locked wheel, which aims at no sliding); the wheel's spin per unit impulse; and the grip
+    // ellipse's axes inverted (0: no ellipse).
+    float massForward = 0, massSide = 0;
+    float surfaceFactor = 0, spinPerImpulse = 0;
+    float invPeakX = 0, invPeakY = 0;
+    float jx = 0, jy = 0;  // accumulated tyre impulses
     float omegaStart = 0;
     // Results.
     float omega = 0, spin = 0, travel = 0;
     bool grounded = false;
-    WheelHit hit;
-    Vec3 groundImpulse{0};
-    Vec3 groundImpulsePoint{0};
+    F4 groundImpulse{};
+    F4 groundImpulsePoint{};
   };
 
   // Per step: copy the chassis out of Bullet and choose the sub-step. False: the body sleeps
   // and nobody drives it, so the step is skipped.
   bool LoadChassis(BodySlot& body, const btDiscreteDynamicsWorld& world, float dt);
-  // Per step: each wheel's suspension cast, keeping the ground plane it found.
+  // Per step: each wheel's geometry and steer, and its suspension cast, keeping the ground
+  // plane it found.
   void CastWheels(BodySlot& body, btCollisionWorld& world, uint32_t mask);
   // Per sub-step: wheel spin from motor, bearing and brake; spring and damper loads pushed
   // into the chassis; gravity.
   void IntegrateSpinAndSuspension();
   // Per sub-step: a bottomed-out suspension stops the chassis instead of an ever stiffer spring.
   void HardStops();
-  // Per sub-step: tyre frame, slips and grip limits of each grounded wheel.
+  // Per sub-step: tyre frame, slips, grip limits and the chassis' response at each grounded
+  // tyre.
   void PrepareTyres();
   // Per sub-step: the sequential-impulse passes over the tyres.
   void SolveTyres();
-  // Per sub-step: what each tyre did, for the wheel's hit and for a ground that moves.
+  // Per sub-step: a braked wheel that the road turned past zero stands; what each tyre did to
+  // a ground that moves.
   void FinishTyres();
   // Per sub-step: move the chassis and turn the wheels.
   void Advance();
@@ -114,11 +121,11 @@ class WheelSolver {
   std::array<WheelRun, kMaxWheels> runs_;
   int count_ = 0;
   Chassis chassis_;
-  Vec3 gravity_{0};
-  float restLoad_ = 0;  // each wheel's share of the weight, N
+  F4 gravity_{};
+  float restLoad_ = 0;   // each wheel's share of the weight, N
   int substeps_ = 1;
-  float h_ = 0;         // sub-step, s
-  float dt_ = 0;        // step, s
+  float h_ = 0;          // sub-step, s
+  float dt_ = 0;         // step, s
   bool kinematic_ = false;
   bool driven_ = false;  // a wheel has a motor torque or still turns: keep the body awake
 };

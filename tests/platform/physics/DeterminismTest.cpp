@@ -65,12 +65,16 @@ uint64_t RunScene() {
   return h;
 }
 
+// The trajectory of this build. A change of behaviour changes it; so does a change in the order
+// of floating-point work (the wheel solver's vector algebra), which then pins the new value.
+constexpr uint64_t kExpectedHash = 0x6d983caee2fc4581ull;
+
 TEST(DeterminismTest, SameInputsSameTrajectory) {
   uint64_t first = RunScene();
   uint64_t second = RunScene();
-  // Printed so runs of different builds and machines can be compared by eye.
   std::printf("  figure trajectory hash %016llx\n", static_cast<unsigned long long>(first));
   EXPECT_EQ(first, second);
+  EXPECT_EQ(first, kExpectedHash);
 }
 
 }  // namespace
