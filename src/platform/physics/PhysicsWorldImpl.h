@@ -61,6 +61,12 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override;
 };
 
+// The nearest hit of `cb`'s ray, as world.rayTest finds it, but solving box, sphere and capsule
+// objects of their own straight away (ExactRayEntry) instead of first through Bullet's iterative
+// convex cast, which costs some 8 000 instructions a ray. What it finds is what the exact solve
+// after Bullet's would have kept. Other shapes (meshes, bodies' compounds) go through Bullet.
+void RayTestExact(btCollisionWorld& world, RayCallback& cb);
+
 }  // namespace physics_detail
 
 struct PhysicsWorld::Impl {

@@ -187,7 +187,7 @@ void WheelSolver::CastWheels(BodySlot& b, btCollisionWorld& world, uint32_t mask
     btVector3 from = ToBt(a), to = ToBt(a + down * (r.travelMax + r.radius));
     RayCallback cb(from, to);
     cb.filter = filter;
-    world.rayTest(from, to, cb);
+    RayTestExact(world, cb);
     if (!cb.hit) continue;
     Vec3 n = glm::normalize(ToVec(cb.normal));
     if (glm::dot(n, -down) < kMaxGroundTilt) continue;
