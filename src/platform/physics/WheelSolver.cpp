@@ -30,6 +30,14 @@ F4 Splat(float s) { return F4{s, s, s, s}; }
 F4 YZX(F4 v) { return __builtin_shufflevector(v, v, 1, 2, 0, 3); }
 float Sum3(F4 t) { return t[0] + t[1] + t[2]; }
 float Dot(F4 a, F4 b) { return Sum3(a * b); }
+// The lane sums of two vectors at once, for two dot products that go together. The spare lane
+// is 0 in every vector of the solver, so it may join the sum.
+void Sum3(F4 a, F4 b, float& sa, float& sb) {
+  F4 s = __builtin_shufflevector(a, b, 0, 1, 4, 5) + __builtin_shufflevector(a, b, 2, 3, 6, 7);
+  F4 t = s + __builtin_shufflevector(s, s, 1, 0, 3, 2);
+  sa = t[0];
+  sb = t[2];
+}
 // a × b = (a · b.yzx − a.yzx · b).yzx: three shuffles instead of four.
 F4 Cross(F4 a, F4 b) { return YZX(a * YZX(b) - YZX(a) * b); }
 F4 Mul(const std::array<F4, 3>& columns, F4 v) {
@@ -308,14 +316,14 @@ void WheelSolver::PrepareTyres() {
     r.linearSide = r.side * linear;
     r.angularForward = Mul(s.invInertia, r.armForward);
     r.angularSide = Mul(s.invInertia, r.armSide);
-    float invMassForward = Dot(r.linearForward, r.fwd) + Dot(r.armForward, r.angularForward);
-    float invMassSide = Dot(r.linearSide, r.side) + Dot(r.armSide, r.angularSide);
-    r.groundForward = Dot(r.fwd, r.groundVelocity);
-    r.groundSide = Dot(r.side, r.groundVelocity);
+    float invMassForward, invMassSide;
+    Sum3(r.linearForward * r.fwd + r.armForward * r.angularForward,
+         r.linearSide * r.side + r.armSide * r.angularSide, invMassForward, invMassSide);
+    Sum3(r.fwd * r.groundVelocity, r.side * r.groundVelocity, r.groundForward, r.groundSide);
 
     F4 vc = s.v + Cross(s.w, arm) - r.groundVelocity;
-    float vx = Dot(r.fwd, vc);
-    float vy = Dot(r.side, vc);
+    float vx, vy;
+    Sum3(r.fwd * vc, r.side * vc, vx, vy);
     float surface = r.omega * r.radius;
     r.slip = (surface - vx) / std::max({std::abs(vx), std::abs(surface), kSlipEpsilon});
     r.slipAngle = SlipAngle(vy, std::abs(vx));
@@ -362,8 +370,10 @@ void WheelSolver::SolveTyres() {
       WheelRun& r = runs_[static_cast<std::size_t>(i)];
       if (!r.tyreActive) continue;
       // Contact speed along each direction: fwd · (v + w × arm) = fwd · v + (arm × fwd) · w.
-      float vx = Sum3(r.fwd * v + r.armForward * w) - r.groundForward;
-      float vy = Sum3(r.side * v + r.armSide * w) - r.groundSide;
+      float vx, vy;
+      Sum3(r.fwd * v + r.armForward * w, r.side * v + r.armSide * w, vx, vy);
+      vx -= r.groundForward;
+      vy -= r.groundSide;
       // Forward: the impulse that makes wheel and ground surface speeds equal, and no more
       // (a locked wheel: that stops the slide). Sideways: the one that stops the slide.
       float jx = r.jx + (r.omega * r.surfaceFactor - vx) * r.massForward;

@@ -67,7 +67,7 @@ uint64_t RunScene() {
 
 // The trajectory of this build. A change of behaviour changes it; so does a change in the order
 // of floating-point work (the wheel solver's vector algebra), which then pins the new value.
-constexpr uint64_t kExpectedHash = 0x6d983caee2fc4581ull;
+constexpr uint64_t kExpectedHash = 0xd88b2f3ae82df2beull;
 
 TEST(DeterminismTest, SameInputsSameTrajectory) {
   uint64_t first = RunScene();
