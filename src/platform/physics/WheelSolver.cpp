@@ -49,6 +49,14 @@ std::array<F4, 3> Columns(const btMatrix3x3& m) {
   return {F4{m[0][0], m[1][0], m[2][0], 0}, F4{m[0][1], m[1][1], m[2][1], 0}, F4{m[0][2], m[1][2], m[2][2], 0}};
 }
 
+// Lanes 0 and 1: the lane sums of a and of b (lanes 2 and 3 are left undefined).
+F4 PairSum(F4 a, F4 b) {
+  F4 s = __builtin_shufflevector(a, b, 0, 4, 1, 5) + __builtin_shufflevector(a, b, 2, 6, 3, 7);
+  return s + __builtin_shufflevector(s, s, 2, 3, 0, 1);
+}
+F4 Min(F4 a, F4 b) { return a < b ? a : b; }
+F4 Max(F4 a, F4 b) { return a > b ? a : b; }
+
 // atan(t) for t in [0, 1], within 2e-8 rad (Abramowitz and Stegun 4.4.49): the slip angle
 // without a library call in every sub-step.
 float AtanUnit(float t) {
@@ -319,7 +327,9 @@ void WheelSolver::PrepareTyres() {
     float invMassForward, invMassSide;
     Sum3(r.linearForward * r.fwd + r.armForward * r.angularForward,
          r.linearSide * r.side + r.armSide * r.angularSide, invMassForward, invMassSide);
-    Sum3(r.fwd * r.groundVelocity, r.side * r.groundVelocity, r.groundForward, r.groundSide);
+    float groundForward, groundSide;
+    Sum3(r.fwd * r.groundVelocity, r.side * r.groundVelocity, groundForward, groundSide);
+    r.groundSpeed = F4{groundForward, groundSide, 0, 0};
 
     F4 vc = s.v + Cross(s.w, arm) - r.groundVelocity;
     float vx, vy;
@@ -330,30 +340,31 @@ void WheelSolver::PrepareTyres() {
     float gripLoad = std::min(r.load, kLoadLimit * restLoad_) * h;
     const WheelFrictionCurve& ff = wc.forwardFriction;
     const WheelFrictionCurve& sf = wc.sidewaysFriction;
-    r.peakX = gripLoad * std::max(0.0f, ff.extremumValue * ff.stiffness);
-    r.peakY = gripLoad * std::max(0.0f, sf.extremumValue * sf.stiffness);
+    float peakX = gripLoad * std::max(0.0f, ff.extremumValue * ff.stiffness);
+    float peakY = gripLoad * std::max(0.0f, sf.extremumValue * sf.stiffness);
     bool atRest = Dot(vc, vc) < kSlipEpsilon * kSlipEpsilon;  // static grip: the curves' peaks
-    r.maxX = atRest ? r.peakX : gripLoad * ff.Evaluate(r.slip);
-    r.maxY = atRest ? r.peakY : gripLoad * sf.Evaluate(r.slipAngle);
-    if (r.locked) r.maxX = std::min(r.maxX, r.excess);
+    float maxX = atRest ? peakX : gripLoad * ff.Evaluate(r.slip);
+    float maxY = atRest ? peakY : gripLoad * sf.Evaluate(r.slipAngle);
+    if (r.locked) maxX = std::min(maxX, r.excess);
+    r.limit = F4{maxX, maxY, 0, 0};
     // A chassis that impulses do not move (kinematic) gets an immense mass: the clamps then
     // give the full grip against the slide, as the curves allow.
     constexpr float kImmovable = 1e30f;
     float rolling = r.radius * r.radius / r.inertia;
+    float massForward;
     if (r.locked) {
-      r.massForward = invMassForward > 0 ? 1.0f / invMassForward : kImmovable;
+      massForward = invMassForward > 0 ? 1.0f / invMassForward : kImmovable;
       r.surfaceFactor = 0;
       r.spinPerImpulse = 0;
     } else {
-      r.massForward = 1.0f / (rolling + invMassForward);
+      massForward = 1.0f / (rolling + invMassForward);
       r.surfaceFactor = r.radius;
       r.spinPerImpulse = r.radius / r.inertia;
     }
-    r.massSide = invMassSide > 0 ? 1.0f / invMassSide : kImmovable;
-    bool ellipse = r.peakX > 0 && r.peakY > 0;
-    r.invPeakX = ellipse ? 1.0f / r.peakX : 0.0f;
-    r.invPeakY = ellipse ? 1.0f / r.peakY : 0.0f;
-    r.jx = r.jy = 0;
+    r.mass = F4{massForward, invMassSide > 0 ? 1.0f / invMassSide : kImmovable, 0, 0};
+    bool ellipse = peakX > 0 && peakY > 0;
+    r.invPeak = ellipse ? F4{1.0f / peakX, 1.0f / peakY, 0, 0} : F4{};
+    r.impulse = F4{};
     r.omegaStart = r.omega;
     r.tyreActive = true;
   }
@@ -370,26 +381,19 @@ void WheelSolver::SolveTyres() {
       WheelRun& r = runs_[static_cast<std::size_t>(i)];
       if (!r.tyreActive) continue;
       // Contact speed along each direction: fwd · (v + w × arm) = fwd · v + (arm × fwd) · w.
-      float vx, vy;
-      Sum3(r.fwd * v + r.armForward * w, r.side * v + r.armSide * w, vx, vy);
-      vx -= r.groundForward;
-      vy -= r.groundSide;
+      F4 speed = PairSum(r.fwd * v + r.armForward * w, r.side * v + r.armSide * w) - r.groundSpeed;
       // Forward: the impulse that makes wheel and ground surface speeds equal, and no more
       // (a locked wheel: that stops the slide). Sideways: the one that stops the slide.
-      float jx = r.jx + (r.omega * r.surfaceFactor - vx) * r.massForward;
-      float jy = r.jy - vy * r.massSide;
-      jx = std::clamp(jx, -r.maxX, r.maxX);
-      jy = std::clamp(jy, -r.maxY, r.maxY);
-      float ex = jx * r.invPeakX, ey = jy * r.invPeakY;
-      float e = ex * ex + ey * ey;
-      if (e > 1) {  // friction ellipse: both directions share the grip
-        float k = 1.0f / std::sqrt(e);
-        jx *= k;
-        jy *= k;
-      }
-      float dx = jx - r.jx, dy = jy - r.jy;
-      r.jx = jx;
-      r.jy = jy;
+      F4 target{r.omega * r.surfaceFactor, 0, 0, 0};
+      F4 j = r.impulse + (target - speed) * r.mass;
+      j = Min(Max(j, -r.limit), r.limit);
+      F4 e = j * r.invPeak;
+      e *= e;
+      float ellipse = e[0] + e[1];
+      if (ellipse > 1) j *= Splat(1.0f / std::sqrt(ellipse));  // both directions share the grip
+      F4 d = j - r.impulse;
+      r.impulse = j;
+      float dx = d[0], dy = d[1];
       r.omega -= dx * r.spinPerImpulse;
       F4 sx = Splat(dx), sy = Splat(dy);
       v += r.linearForward * sx + r.linearSide * sy;
@@ -408,7 +412,7 @@ void WheelSolver::FinishTyres() {
     if (r.tyreActive && r.wc->brakeTorque > 0 && r.omegaStart != 0 && Sign(r.omega) != Sign(r.omegaStart))
       r.omega = 0;
     if (r.groundBody) {
-      F4 tyre = r.fwd * Splat(r.jx) + r.side * Splat(r.jy);
+      F4 tyre = r.fwd * Splat(r.impulse[0]) + r.side * Splat(r.impulse[1]);
       r.groundImpulse -= r.normalImpulse + tyre;
       r.groundImpulsePoint = r.contact;
     }

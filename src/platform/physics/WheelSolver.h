@@ -69,22 +69,20 @@ class WheelSolver {
     bool tyreActive = false;
     F4 fwd{0, 0, 1, 0}, side{1, 0, 0, 0};  // tyre frame on the ground
     float slip = 0, slipAngle = 0;
-    float peakX = 0, peakY = 0, maxX = 0, maxY = 0;  // grip limits, N·s
     // How the chassis answers a unit tyre impulse along fwd and side, and what turns its spin
     // into contact speed: they hold for the passes of a sub-step.
     F4 linearForward{}, linearSide{};    // change of velocity
     F4 angularForward{}, angularSide{};  // change of spin
     F4 armForward{}, armSide{};          // contact arm × direction
-    float groundForward = 0, groundSide = 0;  // the ground's own speed along fwd and side
-    // What each pass needs, worked out once a sub-step: the mass the tyre's impulse moves
-    // forward (the wheel's own inertia at the road included, unless the brake holds it) and
-    // sideways; how much of the wheel's surface speed the forward impulse aims at (0 for a
-    // locked wheel, which aims at no sliding); the wheel's spin per unit impulse; and the grip
-    // ellipse's axes inverted (0: no ellipse).
-    float massForward = 0, massSide = 0;
+    // What each pass needs, worked out once a sub-step, as pairs (forward, side, 0, 0): the
+    // ground's own speed; the mass the tyre's impulse moves (forward the wheel's own inertia
+    // at the road included, unless the brake holds it); the grip limits, N·s; the grip
+    // ellipse's axes inverted (0: no ellipse). Then the impulses accumulated over the passes.
+    F4 groundSpeed{}, mass{}, limit{}, invPeak{};
+    F4 impulse{};
+    // How much of the wheel's surface speed the forward impulse aims at (0 for a locked wheel,
+    // which aims at no sliding), and the wheel's spin per unit forward impulse.
     float surfaceFactor = 0, spinPerImpulse = 0;
-    float invPeakX = 0, invPeakY = 0;
-    float jx = 0, jy = 0;  // accumulated tyre impulses
     float omegaStart = 0;
     // Results.
     float omega = 0, spin = 0, travel = 0;
