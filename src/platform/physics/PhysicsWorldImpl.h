@@ -9,6 +9,7 @@
 #include "platform/physics/Collision.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/WheelSolver.h"
 
 namespace gw {
 
@@ -155,6 +156,8 @@ struct PhysicsWorld::Impl {
   void Send(const Event& ev, bool aSide);
 
   // ---- vehicles (WheelSolver.cpp) ----
+  // Kept between steps so that a step does not clear the room of every wheel it could hold.
+  physics_detail::WheelSolver wheelSolver;
   void RunVehicles(float dt);
   void AfterVehicles();
 };

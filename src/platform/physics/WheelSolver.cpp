@@ -86,8 +86,7 @@ void PhysicsWorld::Impl::RunVehicles(float dt) {
   for (auto& bp : bodies) {
     BodySlot& b = *bp;
     if (b.wheels.empty() || !b.inWorld) continue;
-    WheelSolver solver;
-    solver.Run(b, world, owner.LayerCollisionMask(b.tag.layer), dt);
+    wheelSolver.Run(b, world, owner.LayerCollisionMask(b.tag.layer), dt);
   }
 }
 
@@ -96,12 +95,14 @@ void PhysicsWorld::Impl::AfterVehicles() {
   for (auto& bp : bodies) {
     BodySlot& b = *bp;
     if (b.wheels.empty() || !b.inWorld) continue;
+    const btTransform& pose = b.body->getWorldTransform();
+    Quat q = glm::normalize(ToQuat(pose.getRotation()));
+    Vec3 x = ToVec(pose.getOrigin());
     for (WheelCollider* w : b.wheels) {
       WheelSlot* slot = w->slot_;
       if (!slot || !slot->hasPlane || !w->grounded_) continue;
-      const Transform& wt = w->transform();
-      Vec3 a = wt.TransformPoint(w->center);
-      Vec3 d = -(wt.rotation() * math::kUp);
+      Vec3 a = x + q * slot->anchor;
+      Vec3 d = -(q * slot->up);
       float dn = glm::dot(d, slot->planeNormal);
       if (dn > -1e-4f) continue;
       float length = glm::dot(slot->planePoint - a, slot->planeNormal) / dn - std::max(w->radius, 1e-3f);
@@ -149,6 +150,10 @@ bool WheelSolver::LoadChassis(BodySlot& b, const btDiscreteDynamicsWorld& world,
   s.v = Load(body.getLinearVelocity());
   s.w = Load(body.getAngularVelocity());
   kinematic_ = b.isKinematic;
+  // A kinematic chassis takes no impulse: no inverse mass, no inverse inertia.
+  s.invMass = 0;
+  s.linearFactor = F4{1, 1, 1, 0};
+  s.invInertia = {};
   if (!kinematic_) {
     s.invMass = 1.0f / std::max(rb.mass, 1e-6f);
     s.linearFactor = Load(body.getLinearFactor());
@@ -197,6 +202,21 @@ void WheelSolver::CastWheels(BodySlot& b, btCollisionWorld& world, uint32_t mask
     r.omega = wc.omega_;
     r.spin = wc.spinAngle_;
     r.travel = r.travelMax;
+    // What the cast and the tyres leave for this step starts afresh.
+    r.hasGround = false;
+    r.point = F4{};
+    r.normal = F4{0, 1, 0, 0};
+    r.groundVelocity = F4{};
+    r.groundBody = nullptr;
+    r.groundCollider = nullptr;
+    r.groundImpulse = F4{};
+    r.fwd = F4{0, 0, 1, 0};
+    r.side = F4{1, 0, 0, 0};
+    r.slip = r.slipAngle = 0;
+    if (r.slot) {
+      r.slot->anchor = ToVec3(r.anchor);
+      r.slot->up = up;
+    }
 
     // From the top of the travel down to the tyre at full extension.
     Vec3 down = -(s.q * up);
