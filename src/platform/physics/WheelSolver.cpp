@@ -199,6 +199,14 @@ void WheelSolver::CastWheels(BodySlot& b, btCollisionWorld& world, uint32_t mask
     r.radius = std::max(wc.radius, 1e-3f);
     r.travelMax = std::max(wc.suspensionDistance, 0.0f);
     r.inertia = std::max(0.5f * wc.mass * r.radius * r.radius, 1e-4f);
+    float brake = std::max(0.0f, wc.brakeTorque);
+    r.spinDrive = h_ * wc.motorTorque / r.inertia;
+    r.spinDamping = 1.0f + h_ * std::max(0.0f, wc.wheelDampingRate) / r.inertia;
+    r.brakeImpulse = h_ * brake;
+    r.brakeStop = h_ * brake / r.inertia;
+    r.spring = wc.suspensionSpring.spring;
+    r.damper = wc.suspensionSpring.damper;
+    r.targetCompression = wc.suspensionSpring.targetPosition * r.travelMax;
     r.omega = wc.omega_;
     r.spin = wc.spinAngle_;
     r.travel = r.travelMax;
@@ -245,18 +253,15 @@ void WheelSolver::IntegrateSpinAndSuspension() {
   const float h = h_;
   for (int i = 0; i < count_; ++i) {
     WheelRun& r = runs_[static_cast<std::size_t>(i)];
-    WheelCollider& wc = *r.wc;
-    float brake = std::max(0.0f, wc.brakeTorque);
     // Motor, then bearing damping (implicit), then the brake, which can stop the wheel
     // but never turn it backwards.
-    r.omega = (r.omega + h * wc.motorTorque / r.inertia) /
-              (1.0f + h * std::max(0.0f, wc.wheelDampingRate) / r.inertia);
+    r.omega = (r.omega + r.spinDrive) / r.spinDamping;
     r.locked = false;
     r.excess = 0;
-    if (brake > 0) {
-      float stop = h * brake / r.inertia;
+    if (r.brakeImpulse > 0) {
+      float stop = r.brakeStop;
       if (std::abs(r.omega) <= stop) {
-        r.excess = (h * brake - std::abs(r.omega) * r.inertia) / r.radius;
+        r.excess = (r.brakeImpulse - std::abs(r.omega) * r.inertia) / r.radius;
         r.omega = 0;
         r.locked = true;
       } else {
@@ -279,11 +284,9 @@ void WheelSolver::IntegrateSpinAndSuspension() {
     r.contact = s.x + arm + d * Splat(r.length + r.radius);  // where the suspension axis meets the ground
     // Spring about the target; damper on the chassis point's own speed, so a jump in
     // what the cast found is not taken for motion.
-    const JointSpring& sp = wc.suspensionSpring;
     float compression = r.travelMax - r.length;
     float compressionSpeed = Dot(d, s.v + Cross(s.w, arm) - r.groundVelocity);
-    r.load = std::max(0.0f, sp.spring * (compression - sp.targetPosition * r.travelMax) +
-                                sp.damper * compressionSpeed) /
+    r.load = std::max(0.0f, r.spring * (compression - r.targetCompression) + r.damper * compressionSpeed) /
              std::max(0.1f, -dn);
   }
   F4 linear = Splat(s.invMass) * s.linearFactor;

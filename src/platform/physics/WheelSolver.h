@@ -53,6 +53,10 @@ class WheelSolver {
     F4 steeredForward{0, 0, 1, 0};  // rolling direction with this step's steer
     F4 steeredAxle{1, 0, 0, 0};     // and the axle
     float radius = 0, travelMax = 0, inertia = 1;
+    // This step's torques and the suspension, as a sub-step applies them: the motor's change
+    // of spin, the bearing's implicit damping divisor, the brake's impulse and change of spin.
+    float spinDrive = 0, spinDamping = 1, brakeImpulse = 0, brakeStop = 0;
+    float spring = 0, damper = 0, targetCompression = 0;  // N/m, N·s/m, m
     // Ground found by this step's cast.
     bool hasGround = false;
     F4 point{}, normal{0, 1, 0, 0};
