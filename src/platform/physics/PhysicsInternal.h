@@ -121,14 +121,13 @@ struct WheelSlot {
   WheelCollider* wheel = nullptr;
   uint64_t serial = 0;
   BodySlot* body = nullptr;
-  // Ground plane cached by this step's cast.
+  // Ground plane cached by this step's cast, and where the wheel hangs from its body: hard
+  // point and up axis in the frame of the body's centre of mass.
   bool hasPlane = false;
   Vec3 planePoint{0};
   Vec3 planeNormal{0, 1, 0};
-  btRigidBody* groundBody = nullptr;  // dynamic ground, receives the opposite impulses
-  Collider* groundCollider = nullptr;
-  Vec3 groundImpulse{0};
-  Vec3 groundImpulsePoint{0};
+  Vec3 anchor{0};
+  Vec3 up{0, 1, 0};
   std::size_t index = 0;
 };
 

@@ -182,6 +182,52 @@ btScalar physics_detail::RayCallback::addSingleResult(btCollisionWorld::LocalRay
 
 namespace {
 
+// Walks the broadphase along the ray as btCollisionWorld::rayTest does (its btSingleRayCallback),
+// with the primitives solved exactly.
+struct ExactRayWalk final : btBroadphaseRayCallback {
+  explicit ExactRayWalk(RayCallback& c) : cb(c) {
+    btVector3 dir = (cb.rayTo - cb.rayFrom).normalized();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = dir.dot(cb.rayTo - cb.rayFrom);
+    fromPose.setIdentity();
+    fromPose.setOrigin(cb.rayFrom);
+    toPose.setIdentity();
+    toPose.setOrigin(cb.rayTo);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (cb.m_closestHitFraction == btScalar(0)) return false;  // nothing can be nearer
+    auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!cb.needsCollision(object->getBroadphaseHandle())) return true;
+    const btCollisionShape& shape = *object->getCollisionShape();
+    btScalar t;
+    btVector3 n;
+    bool exact = false;
+    bool entered = ExactRayEntry(shape, object->getWorldTransform(), cb.rayFrom, cb.rayTo, t, n, exact);
+    if (!exact) {
+      btCollisionWorld::rayTestSingle(fromPose, toPose, object, &shape,
+                                      object->getWorldTransform(), cb);
+    } else if (entered && t < cb.m_closestHitFraction) {
+      btCollisionWorld::LocalRayResult result(object, nullptr, n, t);
+      cb.addSingleResult(result, true);
+    }
+    return true;
+  }
+  RayCallback& cb;
+  btTransform fromPose, toPose;
+};
+
+}  // namespace
+
+void physics_detail::RayTestExact(btCollisionWorld& world, RayCallback& cb) {
+  ExactRayWalk walk(cb);
+  world.getBroadphase()->rayTest(cb.rayFrom, cb.rayTo, walk);
+}
+
+namespace {
+
 // Long enough for any level; Bullet loses precision on rays of astronomical length.
 constexpr float kMaxQueryLength = 1.0e5f;
 

@@ -753,6 +753,12 @@ void PhysicsWorld::Impl::Flush() {
 // ---- stepping ------------------------------------------------------------------------------
 
 void PhysicsWorld::Impl::Sync(bool forStep, float dt) {
+  SyncJoints();
+  SyncColliders();
+  SyncBodies(forStep, dt);
+}
+
+void PhysicsWorld::Impl::SyncJoints() {
   // Joints watch their fields and their connected body (it may have entered or left the world).
   for (auto& j : joints) {
     if (ConnectionChanged(*j) || !(ReadJointKey(*j->joint) == j->key)) {
@@ -761,7 +767,9 @@ void PhysicsWorld::Impl::Sync(bool forStep, float dt) {
     }
   }
   Flush();
+}
 
+void PhysicsWorld::Impl::SyncColliders() {
   // Colliders with their own Bullet object: edits of their fields and moves of their entity.
   for (std::size_t i = 0; i < colliders.size(); ++i) {
     ColliderSlot& s = *colliders[i];
@@ -795,7 +803,10 @@ void PhysicsWorld::Impl::Sync(bool forStep, float dt) {
       s.poseVersion = version;
     }
   }
+}
 
+void PhysicsWorld::Impl::SyncBodies(bool forStep, float dt) {
+  // Bodies: their settings, their solid colliders' edits and offsets, and moves made by code.
   for (std::size_t i = 0; i < bodies.size(); ++i) {
     BodySlot& b = *bodies[i];
     Rigidbody& rb = *b.rb;

@@ -1,6 +1,6 @@
 #pragma once
 // Private state of PhysicsWorld, shared by its source files (world, contacts, queries,
-// vehicles). Not part of the module's interface.
+// wheel solver). Not part of the module's interface.
 #include <cstddef>
 #include <limits>
 #include <memory>
@@ -9,6 +9,7 @@
 #include "platform/physics/Collision.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/WheelSolver.h"
 
 namespace gw {
 
@@ -60,6 +61,12 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override;
 };
+
+// The nearest hit of `cb`'s ray, as world.rayTest finds it, but solving box, sphere and capsule
+// objects of their own straight away (ExactRayEntry) instead of first through Bullet's iterative
+// convex cast, which costs some 8 000 instructions a ray. What it finds is what the exact solve
+// after Bullet's would have kept. Other shapes (meshes, bodies' compounds) go through Bullet.
+void RayTestExact(btCollisionWorld& world, RayCallback& cb);
 
 }  // namespace physics_detail
 
@@ -131,7 +138,12 @@ struct PhysicsWorld::Impl {
   void DropJoint(physics_detail::JointSlot& j);
   void ReattachSubtree(Entity& root);
   void Flush();
+  // Brings Bullet up to date with the components: joints first (a rebuild may follow), then
+  // the colliders with objects of their own, then the bodies and what moves with them.
   void Sync(bool forStep, float dt);
+  void SyncJoints();
+  void SyncColliders();
+  void SyncBodies(bool forStep, float dt);
   void WriteBack();
   void ProjectJoints();
   void Readd(btCollisionObject* o, bool isBody);
@@ -143,7 +155,9 @@ struct PhysicsWorld::Impl {
   void Deliver();
   void Send(const Event& ev, bool aSide);
 
-  // ---- vehicles (Vehicle.cpp) ----
+  // ---- vehicles (WheelSolver.cpp) ----
+  // Kept between steps so that a step does not clear the room of every wheel it could hold.
+  physics_detail::WheelSolver wheelSolver;
   void RunVehicles(float dt);
   void AfterVehicles();
 };

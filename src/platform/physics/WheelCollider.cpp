@@ -22,23 +22,6 @@ void WheelFrictionCurve::Reflect(RecordInfo<WheelFrictionCurve>& r) {
       &WheelFrictionCurve::stiffness>();
 }
 
-float WheelFrictionCurve::Evaluate(float slip) const {
-  float s = std::abs(slip);
-  float value;
-  if (extremumSlip > 0 && s <= extremumSlip) {
-    // Rising part: u(2 − u) has a slope at zero slip, so a little slip already grips.
-    float u = s / extremumSlip;
-    value = extremumValue * u * (2.0f - u);
-  } else if (asymptoteSlip > extremumSlip && s < asymptoteSlip) {
-    float u = (s - extremumSlip) / (asymptoteSlip - extremumSlip);
-    float smooth = u * u * (3.0f - 2.0f * u);
-    value = extremumValue + (asymptoteValue - extremumValue) * smooth;
-  } else {
-    value = asymptoteValue;
-  }
-  return std::max(0.0f, value * stiffness);
-}
-
 void WheelCollider::Reflect(TypeBuilder<WheelCollider>& t) {
   t.Fields<&WheelCollider::center, &WheelCollider::radius, &WheelCollider::mass,
       &WheelCollider::wheelDampingRate, &WheelCollider::suspensionDistance,

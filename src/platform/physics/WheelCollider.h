@@ -9,6 +9,8 @@
 // wheel itself is not a collider: it pushes the body through its tyre and spring only.
 //
 // Units: metres, kilograms, newton-metres, degrees for the steer angle, revolutions per minute.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/core/Component.h"
@@ -20,6 +22,7 @@ class Collider;
 class Rigidbody;
 namespace physics_detail {
 struct WheelSlot;
+class WheelSolver;
 }
 
 struct JointSpring {
@@ -39,10 +42,27 @@ struct WheelFrictionCurve {
   float asymptoteSlip = 0.5f;
   float asymptoteValue = 0.9f;
   float stiffness = 1.0f;  // multiplies the whole curve (0 = no grip)
-  // The curve at |slip|.
+  // The curve at |slip|. Inline: the wheel solver reads it twice per wheel and sub-step.
   float Evaluate(float slip) const;
   static void Reflect(RecordInfo<WheelFrictionCurve>& r);
 };
+
+inline float WheelFrictionCurve::Evaluate(float slip) const {
+  float s = std::abs(slip);
+  float value;
+  if (extremumSlip > 0 && s <= extremumSlip) {
+    // Rising part: u(2 − u) has a slope at zero slip, so a little slip already grips.
+    float u = s / extremumSlip;
+    value = extremumValue * u * (2.0f - u);
+  } else if (asymptoteSlip > extremumSlip && s < asymptoteSlip) {
+    float u = (s - extremumSlip) / (asymptoteSlip - extremumSlip);
+    float smooth = u * u * (3.0f - 2.0f * u);
+    value = extremumValue + (asymptoteValue - extremumValue) * smooth;
+  } else {
+    value = asymptoteValue;
+  }
+  return std::max(0.0f, value * stiffness);
+}
 
 // Where a wheel touches the ground (valid when GetGroundHit returned true).
 struct WheelHit {
@@ -97,6 +117,7 @@ class WheelCollider final : public Component {
 
  private:
   friend class PhysicsWorld;
+  friend class physics_detail::WheelSolver;
   physics_detail::WheelSlot* slot_ = nullptr;
   // Wheel state lives here so it survives the wheel leaving and re-entering the world.
   float omega_ = 0;       // rad/s

@@ -61,6 +61,25 @@ TEST_F(CarCameraTest, AtStandstillSettlesBehindTheCarAMetreLowAtTheNarrowView) {
   EXPECT_GT(glm::dot(glm::normalize(aim), follow->transform().forward()), 0.9999f);
 }
 
+// Below 4.5 m/s the turning rate and below 6.67 m/s the height still grow with speed: the
+// speeds where a changed divisor in either rule shows.
+TEST_F(CarCameraTest, TurningRateAndHeightGrowWithSpeed) {
+  struct Case {
+    float speed;
+    float rotationDamping;  // lerp(0, 3, speed × 3 / 15 + 0.1)
+    float heightBelow;      // lerp(-1, 0, speed × 3 / 20)
+  } cases[] = {{1, 0.9f, -0.85f}, {2, 1.5f, -0.7f}, {3, 2.1f, -0.55f}, {4, 2.7f, -0.4f}, {10, 3, 0}};
+  for (const auto& k : cases) {
+    Rigidbody* car = MakeCar({0, 0, k.speed});
+    world.RunSeconds(10);
+    EXPECT_NEAR(follow->rotationDamping, k.rotationDamping, 1e-4f) << k.speed << " m/s";
+    float above = follow->transform().position().y - car->transform().position().y;
+    EXPECT_NEAR(above, follow->height + k.heightBelow, 0.01f) << k.speed << " m/s";
+    DestroyImmediate(&car->entity());
+    follow->playerCar = nullptr;
+  }
+}
+
 TEST_F(CarCameraTest, FieldOfViewWidensWithSpeedUpToFiftyMetresPerSecond) {
   struct Case {
     float speed, fov;

@@ -66,9 +66,10 @@ uint64_t RunScene() {
 }
 
 // The hash of the scene above as the engine plays it today. A change to physics, the wheel
-// model or the frame that moves anything by one bit changes it: if that change is meant, put
-// the new value here in the same commit and say why in its message.
-constexpr uint64_t kExpectedTrajectoryHash = 0x333e633a28ca860eull;
+// model or the frame that moves anything by one bit changes it; so does a change in the order
+// of floating-point work (the wheel solver's vector algebra). If that change is meant, put the
+// new value here in the same commit and say why in its message.
+constexpr uint64_t kExpectedTrajectoryHash = 0xd88b2f3ae82df2beull;
 
 TEST(DeterminismTest, SameInputsSameTrajectory) {
   uint64_t first = RunScene();

@@ -1,0 +1,135 @@
+#pragma once
+// The wheel colliders of one body, run once per physics step before Bullet's own tick.
+// Private to the physics module.
+//
+// Each wheel casts once per step and keeps the ground plane it found. The chassis state is
+// copied out and integrated here in small sub-steps (gravity, suspension, tyre impulses, wheel
+// spin), one wheel after the other within a sub-step; the net change of velocity is handed to
+// the Bullet body at the end. Tyre impulses are clamped so that they bring the wheel's slip to
+// zero at most, never past it: that is what keeps a car at rest still and lets braked wheels
+// lock without jitter, however many sub-steps run.
+//
+// A step runs in named stages, in this order, over the state they share below:
+//   per step      LoadChassis, CastWheels
+//   per sub-step  IntegrateSpinAndSuspension, HardStops, PrepareTyres, SolveTyres,
+//                 FinishTyres, Advance
+//   per step      StoreResults
+#include <array>
+#include <cstdint>
+
+#include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/WheelCollider.h"
+
+namespace gw::physics_detail {
+
+// Three floats and a spare lane: one SSE register on x86-64, so the chassis algebra of the
+// sub-steps runs on whole vectors instead of one component after another.
+using F4 = float __attribute__((vector_size(16)));
+
+class WheelSolver {
+ public:
+  static constexpr int kMaxWheels = 16;  // wheels of one body the solver holds
+
+  // One physics step of `body`'s wheels; `mask` is the layers the wheels stand on.
+  void Run(BodySlot& body, btDiscreteDynamicsWorld& world, uint32_t mask, float dt);
+
+ private:
+  // The chassis as the wheels see it during the sub-steps. Vectors are world-space.
+  struct Chassis {
+    F4 x{}, v{}, w{};
+    Quat q{1, 0, 0, 0};
+    std::array<F4, 3> rotation{};  // columns of q's matrix, for the sub-step
+    float invMass = 0;
+    F4 linearFactor{1, 1, 1, 0};
+    std::array<F4, 3> invInertia{};  // columns
+  };
+
+  struct WheelRun {
+    WheelCollider* wc = nullptr;
+    WheelSlot* slot = nullptr;
+    // In the chassis frame (centre of mass at the origin).
+    F4 anchor{};
+    F4 up{0, 1, 0, 0};
+    F4 steeredForward{0, 0, 1, 0};  // rolling direction with this step's steer
+    F4 steeredAxle{1, 0, 0, 0};     // and the axle
+    float radius = 0, travelMax = 0, inertia = 1;
+    // This step's torques and the suspension, as a sub-step applies them: the motor's change
+    // of spin, the bearing's implicit damping divisor, the brake's impulse and change of spin.
+    float spinDrive = 0, spinDamping = 1, brakeImpulse = 0, brakeStop = 0;
+    float spring = 0, damper = 0, targetCompression = 0;  // N/m, N·s/m, m
+    // Ground found by this step's cast.
+    bool hasGround = false;
+    F4 point{}, normal{0, 1, 0, 0};
+    F4 groundVelocity{};
+    btRigidBody* groundBody = nullptr;  // simulated ground, pushed back
+    ColliderSlot* groundCollider = nullptr;
+    // Per sub-step.
+    bool locked = false;
+    float excess = 0;  // brake impulse left once the wheel stands, N·s at the tyre
+    float length = 0;  // wheel centre below the hard point
+    float load = 0;    // suspension force, N
+    F4 contact{};
+    F4 normalImpulse{};
+    bool tyreActive = false;
+    F4 fwd{0, 0, 1, 0}, side{1, 0, 0, 0};  // tyre frame on the ground
+    float slip = 0, slipAngle = 0;
+    // How the chassis answers a unit tyre impulse along fwd and side, and what turns its spin
+    // into contact speed: they hold for the passes of a sub-step.
+    F4 linearForward{}, linearSide{};    // change of velocity
+    F4 angularForward{}, angularSide{};  // change of spin
+    F4 armForward{}, armSide{};          // contact arm × direction
+    // What each pass needs, worked out once a sub-step, as pairs (forward, side, 0, 0): the
+    // ground's own speed; the mass the tyre's impulse moves (forward the wheel's own inertia
+    // at the road included, unless the brake holds it); the grip limits, N·s; the grip
+    // ellipse's axes inverted (0: no ellipse). Then the impulses accumulated over the passes.
+    F4 groundSpeed{}, mass{}, limit{}, invPeak{};
+    F4 impulse{};
+    // How much of the wheel's surface speed the forward impulse aims at (0 for a locked wheel,
+    // which aims at no sliding), and the wheel's spin per unit forward impulse.
+    float surfaceFactor = 0, spinPerImpulse = 0;
+    float omegaStart = 0;
+    // Results.
+    float omega = 0, spin = 0, travel = 0;
+    bool grounded = false;
+    F4 groundImpulse{};
+    F4 groundImpulsePoint{};
+  };
+
+  // Per step: copy the chassis out of Bullet and choose the sub-step. False: the body sleeps
+  // and nobody drives it, so the step is skipped.
+  bool LoadChassis(BodySlot& body, const btDiscreteDynamicsWorld& world, float dt);
+  // Per step: each wheel's geometry and steer, and its suspension cast, keeping the ground
+  // plane it found.
+  void CastWheels(BodySlot& body, btCollisionWorld& world, uint32_t mask);
+  // Per sub-step: wheel spin from motor, bearing and brake; spring and damper loads pushed
+  // into the chassis; gravity.
+  void IntegrateSpinAndSuspension();
+  // Per sub-step: a bottomed-out suspension stops the chassis instead of an ever stiffer spring.
+  void HardStops();
+  // Per sub-step: tyre frame, slips, grip limits and the chassis' response at each grounded
+  // tyre.
+  void PrepareTyres();
+  // Per sub-step: the sequential-impulse passes over the tyres.
+  void SolveTyres();
+  // Per sub-step: a braked wheel that the road turned past zero stands; what each tyre did to
+  // a ground that moves.
+  void FinishTyres();
+  // Per sub-step: move the chassis and turn the wheels.
+  void Advance();
+  // Per step: hand the chassis' change of velocity to Bullet, the wheel state to its
+  // components, the reactions to the ground bodies.
+  void StoreResults(BodySlot& body);
+
+  std::array<WheelRun, kMaxWheels> runs_;
+  int count_ = 0;
+  Chassis chassis_;
+  F4 gravity_{};
+  float restLoad_ = 0;   // each wheel's share of the weight, N
+  int substeps_ = 1;
+  float h_ = 0;          // sub-step, s
+  float dt_ = 0;         // step, s
+  bool kinematic_ = false;
+  bool driven_ = false;  // a wheel has a motor torque or still turns: keep the body awake
+};
+
+}  // namespace gw::physics_detail
