@@ -293,7 +293,7 @@ Buffer Compose(const Style& st, Rng& rng) {
 }
 
 Recipe Track(const Style& st) {
-  return {st.name, st.what, [st](Rng& rng) { return Compose(st, rng); }};
+  return {st.name, st.what, [st](Rng& rng) { return Compose(st, rng); }, Format::Vorbis};
 }
 
 }  // namespace
