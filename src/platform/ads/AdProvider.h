@@ -26,6 +26,8 @@ class AdProvider {
   virtual void Destroy(AdObject& ad) = 0;  // Destroy(); an ad simply let go of just vanishes
   // Once a frame (the frame's end step): finish loads, raise events, close timed-out ads.
   virtual void Tick(double unscaledTime) = 0;
+  // A full-screen ad (interstitial or rewarded) covers the game now.
+  virtual bool fullScreenShowing() const = 0;
   virtual void OnSceneUnloading() {}
 };
 
@@ -54,6 +56,7 @@ class LocalAdProvider final : public AdProvider {
   void BannerChanged(const std::shared_ptr<AdObject>& ad) override;
   void Destroy(AdObject& ad) override;
   void Tick(double unscaledTime) override;
+  bool fullScreenShowing() const override;
 
   // What the house-ad canvas shows now (for tests and the autopilot).
   bool bannerOnScreen() const;
@@ -96,7 +99,9 @@ class LocalAdProvider final : public AdProvider {
   Ref<Entity> canvas_, banner_, fullScreenPanel_, close_;
 };
 
-// The engine-owned ads state: the provider (local unless another is installed).
+// The engine-owned ads state: the provider (local unless another is installed). While a
+// full-screen ad is up it holds the game's time and sound (TimeState::held), from the frame after
+// the ad opens to the frame it closes, as a phone's system does behind such an ad.
 class AdsSystem final : public EngineSystem {
  public:
   AdsSystem();

@@ -162,6 +162,11 @@ void LocalAdProvider::Tick(double now) {
   }
 }
 
+bool LocalAdProvider::fullScreenShowing() const {
+  auto fs = fullScreen_.lock();
+  return fs && fs->state() == AdState::Showing;
+}
+
 bool LocalAdProvider::bannerOnScreen() const { return banner_ && banner_->activeSelf() && canvas_; }
 bool LocalAdProvider::fullScreenOnScreen() const { return fullScreenPanel_ && fullScreenPanel_->activeSelf(); }
 Entity* LocalAdProvider::closeButton() const { return fullScreenOnScreen() ? close_.get() : nullptr; }

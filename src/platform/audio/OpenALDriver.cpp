@@ -286,7 +286,7 @@ void OpenALDriver::Apply(Slot& slot, const VoiceMix& m) {
     // A stream that ran dry before its end (a long stall) starts again from what is queued.
     if (state == AL_STOPPED && queued > 0) state = AL_INITIAL;
   }
-  if (m.voice->paused) {
+  if (m.paused) {
     if (state == AL_PLAYING) alSourcePause(src);
   } else if (state == AL_INITIAL || state == AL_PAUSED) {
     alSourcePlay(src);  // a source that ran out on its own (AL_STOPPED) is left to the clock
@@ -359,7 +359,7 @@ void OpenALDriver::Mix(std::vector<VoiceMix>& mix, double unscaledDelta) {
   // Most important first: priority, then what is heard loudest, then the order of the frame.
   // Paused voices only keep a source when there is room to spare.
   std::sort(mix.begin(), mix.end(), [](const VoiceMix& a, const VoiceMix& b) {
-    if (a.voice->paused != b.voice->paused) return b.voice->paused;
+    if (a.paused != b.paused) return b.paused;
     if (a.priority != b.priority) return a.priority < b.priority;
     if (a.gain != b.gain) return a.gain > b.gain;
     return a.order < b.order;
