@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -66,6 +67,8 @@ void BM_SessionAllocations(benchmark::State& state) {
         continue;
       }
       after += n;
+      // GW_BENCH_TRACE=1 names the frames that allocate, to hunt them down.
+      if (n && std::getenv("GW_BENCH_TRACE")) std::fprintf(stderr, "frame %d: %ld\n", f, n);
       worst = std::max(worst, n);
       allocating += n > 0;
     }

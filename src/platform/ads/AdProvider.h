@@ -29,6 +29,7 @@ class AdProvider {
   // A full-screen ad (interstitial or rewarded) covers the game now.
   virtual bool fullScreenShowing() const = 0;
   virtual void OnSceneUnloading() {}
+  virtual void OnSceneLoaded() {}
 };
 
 struct LocalAdSettings {
@@ -47,7 +48,7 @@ inline constexpr int kErrorNotReady = 4;        // show before loaded
 
 class LocalAdProvider final : public AdProvider {
  public:
-  explicit LocalAdProvider(LocalAdSettings settings = {}) : settings_(std::move(settings)) {}
+  explicit LocalAdProvider(LocalAdSettings settings = {});
   LocalAdSettings& settings() { return settings_; }
 
   void Initialize(std::function<void(const InitializationStatus&)> onComplete) override;
@@ -57,6 +58,9 @@ class LocalAdProvider final : public AdProvider {
   void Destroy(AdObject& ad) override;
   void Tick(double unscaledTime) override;
   bool fullScreenShowing() const override;
+  // Once the ads have been started, the house-ad canvas is made with the scene rather than on
+  // the first ad shown: making it takes about a hundred allocations, in the middle of play.
+  void OnSceneLoaded() override;
 
   // What the house-ad canvas shows now (for tests and the autopilot).
   bool bannerOnScreen() const;
@@ -91,6 +95,7 @@ class LocalAdProvider final : public AdProvider {
   std::function<void(const InitializationStatus&)> initDone_;
   std::vector<Pending> pending_;
   std::vector<Queued> events_;
+  std::vector<Queued> raising_;  // this frame's events while their handlers run
   std::vector<std::weak_ptr<AdObject>> banners_;
   std::weak_ptr<AdObject> fullScreen_;
   double fullScreenSince_ = 0;
@@ -117,6 +122,7 @@ class AdsSystem final : public EngineSystem {
 
   void OnEndFrame() override;
   void OnSceneUnloading() override;
+  void OnSceneLoaded() override;
 
  private:
   std::unique_ptr<AdProvider> provider_;

@@ -63,5 +63,6 @@ void AdsSystem::OnEndFrame() {
   Engine::Get().time().held = provider_->fullScreenShowing();
 }
 void AdsSystem::OnSceneUnloading() { provider_->OnSceneUnloading(); }
+void AdsSystem::OnSceneLoaded() { provider_->OnSceneLoaded(); }
 
 }  // namespace gw::ads

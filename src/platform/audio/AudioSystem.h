@@ -59,6 +59,7 @@ class AudioSystem final : public EngineSystem {
   ~AudioSystem() override;
 
   void Register(AudioSource* source);
+  const std::vector<Ref<AudioSource>>& sources() const { return sources_; }
   uint32_t NextCue() { return ++cues_; }
 
   // Switches the driver; Device and Loopback fall back to Null with one log line.

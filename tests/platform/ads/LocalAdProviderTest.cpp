@@ -201,6 +201,21 @@ TEST_F(AdsTest, HouseAdWidgetsSurviveSceneLoads) {
   EXPECT_TRUE(local().bannerOnScreen());
 }
 
+// Making the house-ad widgets costs about a hundred allocations: once the ads are started they
+// come with the next scene, not with the first pause's banner in the middle of play.
+TEST_F(AdsTest, OnceStartedTheHouseAdCanvasComesWithTheSceneHidden) {
+  world.LoadScene("empty");
+  EXPECT_EQ(world.scene().FindActiveEntity("HouseAds"), nullptr) << "no widgets for a game without ads";
+  MobileAds::Initialize({});
+  world.LoadScene("empty");
+  EXPECT_NE(world.scene().FindActiveEntity("HouseAds"), nullptr);
+  EXPECT_FALSE(local().bannerOnScreen());
+  EXPECT_FALSE(local().fullScreenOnScreen());
+  const std::size_t entities = world.scene().entityCount();
+  world.LoadScene("empty");
+  EXPECT_EQ(world.scene().entityCount(), entities) << "made once, kept across loads";
+}
+
 TEST_F(AdsTest, SceneSettingsBlockConfiguresTheLocalProvider) {
   RegisterPlatformAdsTypes();
   world.LoadSceneText(R"({"ads": {"loadDelay": 2, "failLoads": true, "interstitialAutoClose": 7}, "entities": []})");
