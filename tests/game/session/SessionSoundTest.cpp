@@ -169,5 +169,31 @@ TEST_F(SessionSoundTest, PauseInsideTheGameOverWaitHoldsItUntilContinue) {
   EXPECT_TRUE(PlaysOneShot(screens(), GuiManager::myGuiManager->goSound));
 }
 
+// Behind the interstitial that play again shows, the new session stands still and silent, as a
+// phone's system holds a game behind a full-screen ad, and starts when the ad is closed.
+TEST_F(SessionSoundTest, TheInterstitialAfterPlayAgainHoldsTheNewSessionUntilItCloses) {
+  Start();
+  Click("btnStart");
+  world->RunSeconds(1);
+  game().GameOver();
+  Click("btnPlayAgain");
+  world->Step();  // the reload happened at the end of the click's frame
+  ASSERT_TRUE(ads().fullScreenOnScreen());
+  const Vec3 carAt = Find("PlayerCar")->transform().position();
+  const double time = Time::time();
+  Heard();
+  world->RunSeconds(3);
+  ASSERT_TRUE(ads().fullScreenOnScreen());
+  EXPECT_TRUE(Shown("PanelGame")) << "the session has started under the ad";
+  EXPECT_DOUBLE_EQ(Time::time(), time);
+  EXPECT_LT(glm::length(Find("PlayerCar")->transform().position() - carAt), 1e-4f) << "the car waits";
+  EXPECT_LT(Rms(Heard(), 0, Ms(3000)), kSilent) << "and is not heard";
+
+  CloseInterstitial();
+  world->RunSeconds(1);
+  EXPECT_GT(Time::time(), time + 0.9);
+  EXPECT_GT(Rms(Heard(), 0, Ms(1000)), kSilent);
+}
+
 }  // namespace
 }  // namespace gw::testing
