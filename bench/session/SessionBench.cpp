@@ -3,7 +3,11 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "autopilot/Autopilot.h"
 #include "game/GameTypes.h"
@@ -40,6 +44,63 @@ void BM_SessionFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SessionFrame)->Unit(benchmark::kMicrosecond);
 
+// Heap allocations of a played session, frame by frame: from the first frame after the start tap,
+// through the autopilot's pause and continue, to 5 s after it. The first second of play is shown
+// apart: that is where the scene warms up (first shots, first effects out of their pools).
+void BM_SessionAllocations(benchmark::State& state) {
+  for (auto _ : state) {
+    auto w = StartSession();
+    Autopilot* pilot = w->scene().FindObjectOfType<Autopilot>();
+    while (!pilot->started) w->Step(1);
+    const int frames = static_cast<int>((pilot->pauseAfter + pilot->pauseLength + 5.0f) * 60.0f);
+    std::vector<long> perFrame(static_cast<std::size_t>(frames));
+    for (int f = 0; f < frames; ++f) {
+      long before = bench::AllocationCount();
+      w->Step(1);
+      perFrame[static_cast<std::size_t>(f)] = bench::AllocationCount() - before;
+    }
+    long firstSecond = 0, after = 0, worst = 0, allocating = 0;
+    for (int f = 0; f < frames; ++f) {
+      long n = perFrame[static_cast<std::size_t>(f)];
+      if (f < 60) {
+        firstSecond += n;
+        continue;
+      }
+      after += n;
+      // GW_BENCH_TRACE=1 names the frames that allocate, to hunt them down.
+      if (n && std::getenv("GW_BENCH_TRACE")) std::fprintf(stderr, "frame %d: %ld\n", f, n);
+      worst = std::max(worst, n);
+      allocating += n > 0;
+    }
+    state.counters["first_second"] = static_cast<double>(firstSecond);
+    state.counters["after_first_second"] = static_cast<double>(after);
+    state.counters["per_frame_after"] = static_cast<double>(after) / static_cast<double>(frames - 60);
+    state.counters["worst_frame"] = static_cast<double>(worst);
+    state.counters["frames_allocating"] = static_cast<double>(allocating);
+    state.counters["paused_once"] = pilot && pilot->pausedOnce ? 1 : 0;
+  }
+}
+BENCHMARK(BM_SessionAllocations)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Scene load to the end of the first frame, headless (GW_BENCH_SCENE, default the session scene).
+void BM_SceneLoadToFirstFrame(benchmark::State& state) {
+  RegisterPlatformTypes();
+  RegisterGameTypes();
+  double first = -1;
+  for (auto _ : state) {
+    testing::World w;
+    auto t0 = std::chrono::steady_clock::now();
+    w.LoadScene(SceneName());
+    w.Step(1);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(seconds);
+    if (first < 0) first = seconds;
+  }
+  // The first load of the process pays for what no cache holds yet (the files' pages aside).
+  state.counters["first_load_ms"] = first * 1000.0;
+}
+BENCHMARK(BM_SceneLoadToFirstFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
 void BM_PeakMemoryHeadless60s(benchmark::State& state) {
   for (auto _ : state) {
     auto w = StartSession();
@@ -50,6 +111,19 @@ void BM_PeakMemoryHeadless60s(benchmark::State& state) {
   state.counters["peak_rss_MiB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_PeakMemoryHeadless60s)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Peak memory of a 10-minute headless run; run it alone (--benchmark_filter) so that the other
+// benchmarks' peaks do not count.
+void BM_PeakMemoryHeadless10min(benchmark::State& state) {
+  for (auto _ : state) {
+    auto w = StartSession();
+    w->RunSeconds(600);
+  }
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  state.counters["peak_rss_MiB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_PeakMemoryHeadless10min)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace gw

@@ -46,15 +46,18 @@ void GoogleMobileAdsManager::LoadAd() {
   if (GoogleMobileAdsManager* m = Manager("LoadAd")) m->RequestInterstitial();
 }
 
+// The handlers hold this manager by plain pointer: the ad objects belong to it alone, and an ad's
+// events die with the ad, so no handler can run after the manager is gone. A handle in each of
+// them took the heap five times for every banner, in the middle of a pause.
 void GoogleMobileAdsManager::RequestInterstitial() {
   if (interstitial) interstitial->Destroy();
   interstitial = std::make_shared<ads::InterstitialAd>(intId);
-  Ref<GoogleMobileAdsManager> self(this);
-  interstitial->OnAdLoaded += [self] { if (self) self->HandleInterstitialLoaded(); };
-  interstitial->OnAdFailedToLoad += [self](const ads::AdError& e) { if (self) self->HandleInterstitialFailedToLoad(e); };
-  interstitial->OnAdOpening += [self] { if (self) self->HandleInterstitialOpened(); };
-  interstitial->OnAdClosed += [self] { if (self) self->HandleInterstitialClosed(); };
-  interstitial->OnAdLeavingApplication += [self] { if (self) self->HandleInterstitialLeftApplication(); };
+  GoogleMobileAdsManager* self = this;
+  interstitial->OnAdLoaded += [self] { self->HandleInterstitialLoaded(); };
+  interstitial->OnAdFailedToLoad += [self](const ads::AdError& e) { self->HandleInterstitialFailedToLoad(e); };
+  interstitial->OnAdOpening += [self] { self->HandleInterstitialOpened(); };
+  interstitial->OnAdClosed += [self] { self->HandleInterstitialClosed(); };
+  interstitial->OnAdLeavingApplication += [self] { self->HandleInterstitialLeftApplication(); };
   interstitial->LoadAd(CreateAdRequest());
 }
 
@@ -77,12 +80,12 @@ void GoogleMobileAdsManager::ShowBanner() {
 void GoogleMobileAdsManager::RequestBanner() {
   if (bannerView) bannerView->Destroy();
   bannerView = std::make_shared<ads::BannerView>(bannerId, ads::AdSize::Banner, ads::AdPosition::Top);
-  Ref<GoogleMobileAdsManager> self(this);
-  bannerView->OnAdLoaded += [self] { if (self) self->HandleAdLoaded(); };
-  bannerView->OnAdFailedToLoad += [self](const ads::AdError& e) { if (self) self->HandleAdFailedToLoad(e); };
-  bannerView->OnAdOpening += [self] { if (self) self->HandleAdOpened(); };
-  bannerView->OnAdClosed += [self] { if (self) self->HandleAdClosed(); };
-  bannerView->OnAdLeavingApplication += [self] { if (self) self->HandleAdLeftApplication(); };
+  GoogleMobileAdsManager* self = this;
+  bannerView->OnAdLoaded += [self] { self->HandleAdLoaded(); };
+  bannerView->OnAdFailedToLoad += [self](const ads::AdError& e) { self->HandleAdFailedToLoad(e); };
+  bannerView->OnAdOpening += [self] { self->HandleAdOpened(); };
+  bannerView->OnAdClosed += [self] { self->HandleAdClosed(); };
+  bannerView->OnAdLeavingApplication += [self] { self->HandleAdLeftApplication(); };
   bannerView->LoadAd(CreateAdRequest());
 }
 
@@ -103,13 +106,13 @@ void GoogleMobileAdsManager::LoadRewarded() {
 void GoogleMobileAdsManager::CreateAndLoadRewardedAd() {
   // The previous rewarded ad is simply replaced.
   rewardedAd = std::make_shared<ads::RewardedAd>(rewId);
-  Ref<GoogleMobileAdsManager> self(this);
-  rewardedAd->OnAdLoaded += [self] { if (self) self->HandleRewardedAdLoaded(); };
-  rewardedAd->OnAdFailedToLoad += [self](const ads::AdError& e) { if (self) self->HandleRewardedAdFailedToLoad(e); };
-  rewardedAd->OnAdOpening += [self] { if (self) self->HandleRewardedAdOpening(); };
-  rewardedAd->OnAdFailedToShow += [self](const ads::AdError& e) { if (self) self->HandleRewardedAdFailedToShow(e); };
-  rewardedAd->OnUserEarnedReward += [self](const ads::Reward& r) { if (self) self->HandleUserEarnedReward(r); };
-  rewardedAd->OnAdClosed += [self] { if (self) self->HandleRewardedAdClosed(); };
+  GoogleMobileAdsManager* self = this;
+  rewardedAd->OnAdLoaded += [self] { self->HandleRewardedAdLoaded(); };
+  rewardedAd->OnAdFailedToLoad += [self](const ads::AdError& e) { self->HandleRewardedAdFailedToLoad(e); };
+  rewardedAd->OnAdOpening += [self] { self->HandleRewardedAdOpening(); };
+  rewardedAd->OnAdFailedToShow += [self](const ads::AdError& e) { self->HandleRewardedAdFailedToShow(e); };
+  rewardedAd->OnUserEarnedReward += [self](const ads::Reward& r) { self->HandleUserEarnedReward(r); };
+  rewardedAd->OnAdClosed += [self] { self->HandleRewardedAdClosed(); };
   rewardedAd->LoadAd(CreateAdRequest());
 }
 

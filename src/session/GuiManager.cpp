@@ -50,6 +50,8 @@ GuiManager* GuiManager::Live(const Component& caller) {
 void GuiManager::Awake() {
   myGuiManager = this;
   audioSource = entity().AddComponent<AudioSource>();
+  // Room for every source a busy arena plays at once, so that pausing takes nothing from the heap.
+  asList.reserve(kPausedSourcesReserved);
   // The screen language: the stored choice, else Chinese on a Chinese device. Nothing is stored.
   if (Prefs::HasKey("cgl")) {
     cgl = Prefs::GetInt("cgl");
@@ -79,8 +81,9 @@ void GuiManager::PlayButtonSound() {
 
 void GuiManager::PauseAllAudio() {
   asList.clear();
-  for (AudioSource* s : FindObjectsOfType<AudioSource>()) {
-    if (!s->isPlaying()) continue;
+  for (const Ref<AudioSource>& ref : AudioSource::All()) {
+    AudioSource* s = ref.get();
+    if (!s || !s->isPlaying()) continue;
     asList.emplace_back(s);
     s->Pause();
   }

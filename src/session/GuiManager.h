@@ -41,6 +41,7 @@ class GuiManager : public Component {
   std::shared_ptr<AudioClip> goSound;
   Ref<AudioSource> audioSource;          // made at creation; plays both clips
   std::vector<Ref<AudioSource>> asList;  // what the last pause or game over paused
+  static constexpr std::size_t kPausedSourcesReserved = 64;
   static Static<int> cgl;                        // screen language: 0 English, other Chinese
 
   void Awake() override;

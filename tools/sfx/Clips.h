@@ -11,10 +11,15 @@ namespace sfx {
 
 constexpr int kRate = 44100;
 
+// How a clip ships: short effects as PCM WAV, read whole into memory; long tracks compressed as
+// Ogg Vorbis, which the game streams while they play.
+enum class Format { Wav, Vorbis };
+
 struct Recipe {
   std::string name;
   std::string what;  // one line for the listing
   std::function<Buffer(Rng&)> make;
+  Format format = Format::Wav;
 };
 
 std::vector<Recipe> EffectRecipes();

@@ -12,6 +12,7 @@ namespace sfx {
 namespace {
 
 constexpr int kMinor[7] = {0, 2, 3, 5, 7, 8, 10};
+constexpr float kMusicPeak = 0.22f;  // about -12 dB below the 0.85 of the effects
 
 enum class Feel { Rock, Electro, Drive, Calm, Funk };
 
@@ -285,15 +286,17 @@ Buffer Compose(const Style& st, Rng& rng) {
       }
     }
   }
-  // Gentle bus compression by soft clipping, then a common peak.
+  // Gentle bus compression by soft clipping, then a common peak. The music is a bed under the
+  // game: at full music volume it sits about 24 dB below full scale (RMS), where the car's engine
+  // meets it and shots and impacts stand out above both.
   out.Normalize(1.0f);
   for (auto& s : out.data) s = static_cast<float>(SoftClip(1.4 * s) / SoftClip(1.4));
-  out.Normalize(0.85f);
+  out.Normalize(kMusicPeak);
   return out;
 }
 
 Recipe Track(const Style& st) {
-  return {st.name, st.what, [st](Rng& rng) { return Compose(st, rng); }};
+  return {st.name, st.what, [st](Rng& rng) { return Compose(st, rng); }, Format::Vorbis};
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// gw_sfx: writes every clip of the game as a 16-bit WAV into the build tree. The same seed gives
-// the same files, byte for byte.
+// gw_sfx: writes every clip of the game into the build tree: short effects as 16-bit WAV, long
+// tracks as Ogg Vorbis (see Format in Clips.h). The same seed gives the same files, byte for byte.
 //
 //   gw_sfx --out <dir> [--seed N] [--only name[,name...]] [--list]
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Clips.h"
+#include "Vorbis.h"
 #include "platform/audio/Wav.h"
 
 namespace {
@@ -73,8 +74,22 @@ int main(int argc, char** argv) {
       const sfx::Recipe& r = *todo[i];
       sfx::Rng rng(seed ^ NameHash(r.name));
       sfx::Buffer b = r.make(rng);
-      std::string path = out + "/" + r.name + ".wav";
-      if (!gw::wav::Write(path, b.channels, b.rate, ToPcm(b))) {
+      const std::string stem = out + "/" + r.name;
+      bool written = false;
+      std::string path;
+      if (r.format == sfx::Format::Vorbis) {
+        // Quality 0.4 (about 128 kbit/s stereo): synthesised music shows no artefacts there.
+        path = stem + ".ogg";
+        written = sfx::WriteVorbis(path, b, 0.4f, static_cast<uint32_t>(NameHash(r.name)));
+        // The game prefers a track's .ogg; an older build's .wav of it would only take up room.
+        std::error_code ignored;
+        std::filesystem::remove(stem + ".wav", ignored);
+      } else {
+        path = stem + ".wav";
+        const std::vector<int16_t> pcm = ToPcm(b);
+        written = gw::wav::Write(path, b.channels, b.rate, pcm.data(), pcm.size());
+      }
+      if (!written) {
         std::fprintf(stderr, "gw_sfx: cannot write %s\n", path.c_str());
         failed = true;
       }

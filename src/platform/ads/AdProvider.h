@@ -26,7 +26,10 @@ class AdProvider {
   virtual void Destroy(AdObject& ad) = 0;  // Destroy(); an ad simply let go of just vanishes
   // Once a frame (the frame's end step): finish loads, raise events, close timed-out ads.
   virtual void Tick(double unscaledTime) = 0;
+  // A full-screen ad (interstitial or rewarded) covers the game now.
+  virtual bool fullScreenShowing() const = 0;
   virtual void OnSceneUnloading() {}
+  virtual void OnSceneLoaded() {}
 };
 
 struct LocalAdSettings {
@@ -45,7 +48,7 @@ inline constexpr int kErrorNotReady = 4;        // show before loaded
 
 class LocalAdProvider final : public AdProvider {
  public:
-  explicit LocalAdProvider(LocalAdSettings settings = {}) : settings_(std::move(settings)) {}
+  explicit LocalAdProvider(LocalAdSettings settings = {});
   LocalAdSettings& settings() { return settings_; }
 
   void Initialize(std::function<void(const InitializationStatus&)> onComplete) override;
@@ -54,6 +57,10 @@ class LocalAdProvider final : public AdProvider {
   void BannerChanged(const std::shared_ptr<AdObject>& ad) override;
   void Destroy(AdObject& ad) override;
   void Tick(double unscaledTime) override;
+  bool fullScreenShowing() const override;
+  // Once the ads have been started, the house-ad canvas is made with the scene rather than on
+  // the first ad shown: making it takes about a hundred allocations, in the middle of play.
+  void OnSceneLoaded() override;
 
   // What the house-ad canvas shows now (for tests and the autopilot).
   bool bannerOnScreen() const;
@@ -88,6 +95,7 @@ class LocalAdProvider final : public AdProvider {
   std::function<void(const InitializationStatus&)> initDone_;
   std::vector<Pending> pending_;
   std::vector<Queued> events_;
+  std::vector<Queued> raising_;  // this frame's events while their handlers run
   std::vector<std::weak_ptr<AdObject>> banners_;
   std::weak_ptr<AdObject> fullScreen_;
   double fullScreenSince_ = 0;
@@ -96,7 +104,9 @@ class LocalAdProvider final : public AdProvider {
   Ref<Entity> canvas_, banner_, fullScreenPanel_, close_;
 };
 
-// The engine-owned ads state: the provider (local unless another is installed).
+// The engine-owned ads state: the provider (local unless another is installed). While a
+// full-screen ad is up it holds the game's time and sound (TimeState::held), from the frame after
+// the ad opens to the frame it closes, as a phone's system does behind such an ad.
 class AdsSystem final : public EngineSystem {
  public:
   AdsSystem();
@@ -112,6 +122,7 @@ class AdsSystem final : public EngineSystem {
 
   void OnEndFrame() override;
   void OnSceneUnloading() override;
+  void OnSceneLoaded() override;
 
  private:
   std::unique_ptr<AdProvider> provider_;

@@ -58,7 +58,11 @@ void AdsSystem::Install(std::unique_ptr<AdProvider> provider) {
   if (provider) provider_ = std::move(provider);
 }
 
-void AdsSystem::OnEndFrame() { provider_->Tick(Time::unscaledTime()); }
+void AdsSystem::OnEndFrame() {
+  provider_->Tick(Time::unscaledTime());
+  Engine::Get().time().held = provider_->fullScreenShowing();
+}
 void AdsSystem::OnSceneUnloading() { provider_->OnSceneUnloading(); }
+void AdsSystem::OnSceneLoaded() { provider_->OnSceneLoaded(); }
 
 }  // namespace gw::ads

@@ -6,6 +6,7 @@
 //
 // Ad objects are held by shared_ptr; destroying one (Destroy() or letting go of it) cancels its
 // pending events and takes it off the screen.
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,16 +30,37 @@ struct InitializationStatus {
 template <class... A>
 class AdEvent {
  public:
-  void operator+=(std::function<void(A...)> fn) { fns_.push_back(std::move(fn)); }
-  void Raise(A... a) const {
-    auto copy = fns_;  // a handler may subscribe more
-    for (auto& f : copy) f(a...);
+  void operator+=(std::function<void(A...)> fn) {
+    if (count_ < kInline)
+      inline_[count_] = std::move(fn);
+    else
+      more_.push_back(std::move(fn));
+    ++count_;
   }
-  void Clear() { fns_.clear(); }
-  std::size_t size() const { return fns_.size(); }
+  // The callbacks there were when raised, in order; one subscribed by a handler hears the next
+  // raise. Nothing is copied: an ad's few handlers sit in place, where a later subscription
+  // cannot move the one running. Clear() is not for handlers.
+  void Raise(A... a) const {
+    const std::size_t n = count_;
+    for (std::size_t i = 0; i < n && i < kInline; ++i) inline_[i](a...);
+    for (std::size_t i = kInline; i < n; ++i) {
+      const std::function<void(A...)> f = more_[i - kInline];  // this list can move under it
+      f(a...);
+    }
+  }
+  void Clear() {
+    for (auto& f : inline_) f = nullptr;
+    more_.clear();
+    count_ = 0;
+  }
+  std::size_t size() const { return count_; }
 
  private:
-  std::vector<std::function<void(A...)>> fns_;
+  // An ad's events have one subscriber each in the game: subscribing takes no list from the heap.
+  static constexpr std::size_t kInline = 4;
+  std::array<std::function<void(A...)>, kInline> inline_;
+  std::vector<std::function<void(A...)>> more_;
+  std::size_t count_ = 0;
 };
 
 struct AdRequest {

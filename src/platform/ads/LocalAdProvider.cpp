@@ -40,6 +40,14 @@ void Track(std::vector<std::weak_ptr<AdObject>>& banners, const std::shared_ptr<
 }
 }  // namespace
 
+LocalAdProvider::LocalAdProvider(LocalAdSettings settings) : settings_(std::move(settings)) {
+  // Sized for a pause's banner and a session's interstitial, so that neither takes the heap.
+  pending_.reserve(8);
+  events_.reserve(16);
+  raising_.reserve(16);
+  banners_.reserve(8);
+}
+
 void LocalAdProvider::Initialize(std::function<void(const InitializationStatus&)> onComplete) {
   if (initStarted_ && !initDone_) {
     // Already started and finished: a later caller still hears back, from a later frame.
@@ -105,6 +113,10 @@ void LocalAdProvider::Destroy(AdObject& ad) {
 
 void LocalAdProvider::CloseFullScreen() { closeRequested_ = true; }
 
+void LocalAdProvider::OnSceneLoaded() {
+  if (initStarted_) EnsureCanvas();
+}
+
 int LocalAdProvider::loadCount(AdKind kind) const { return loads_[static_cast<int>(kind)]; }
 
 void LocalAdProvider::Tick(double now) {
@@ -149,9 +161,8 @@ void LocalAdProvider::Tick(double now) {
   }
   RefreshWidgets();
   // Raise what this frame produced; events posted by the handlers wait for the next frame.
-  std::vector<Queued> now_events;
-  now_events.swap(events_);
-  for (auto& q : now_events) {
+  raising_.swap(events_);
+  for (auto& q : raising_) {
     if (!q.forAd) {
       if (q.plain) q.plain();
       continue;
@@ -160,6 +171,12 @@ void LocalAdProvider::Tick(double now) {
     if (!ad || ad->destroyed()) continue;  // let go of or destroyed: its events die with it
     q.raise(*ad);
   }
+  raising_.clear();
+}
+
+bool LocalAdProvider::fullScreenShowing() const {
+  auto fs = fullScreen_.lock();
+  return fs && fs->state() == AdState::Showing;
 }
 
 bool LocalAdProvider::bannerOnScreen() const { return banner_ && banner_->activeSelf() && canvas_; }

@@ -22,6 +22,8 @@ void AudioSource::Reflect(TypeBuilder<AudioSource>& t) {
 
 void AudioSource::Awake() { EnsureRegistered(); }
 
+std::span<const Ref<AudioSource>> AudioSource::All() { return Engine::Get().GetSystem<AudioSystem>().sources(); }
+
 void AudioSource::OnEnable() {
   if (playOnAwake && clip) Play();
 }

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
@@ -72,6 +73,11 @@ class AudioSource final : public Component {
   float Rolloff(float distance) const;
 
   static void Reflect(TypeBuilder<AudioSource>& t);
+
+  // Every source of the scene that has been created, as handles (null once destroyed): the live
+  // sources without building a list, so pausing all audio allocates nothing. A source on an
+  // inactive entity is in it but never plays.
+  static std::span<const Ref<AudioSource>> All();
 
   void Awake() override;
   void OnEnable() override;

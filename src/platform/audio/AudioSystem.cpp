@@ -69,6 +69,7 @@ void AudioSystem::OnEndFrame() {
   const double dt = Engine::Get().time().unscaledDeltaTime;
   const ListenerPose ear = listener();
   const Quat toEar = glm::inverse(ear.rotation);
+  const bool held = Engine::Get().time().held;
 
   // Drop sources that died; gather every active voice with its gain and direction.
   mix_.clear();
@@ -85,7 +86,7 @@ void AudioSystem::OnEndFrame() {
     Vec3 dir = math::Normalized(math::kForward + (around - math::kForward) * std::clamp(s->spatialBlend, 0.0f, 1.0f));
     if (dir == Vec3(0)) dir = math::kForward;
     auto add = [&](AudioVoice& v) {
-      mix_.push_back({&v, s->GainAt(distance, v.volumeScale), dir, s->pitch, false, s->priority,
+      mix_.push_back({&v, s->GainAt(distance, v.volumeScale), dir, s->pitch, false, v.paused || held, s->priority,
                       static_cast<uint32_t>(mix_.size())});
     };
     if (s->mainVoice().active) {
@@ -98,6 +99,7 @@ void AudioSystem::OnEndFrame() {
 
   // The driver renders what was cued for this frame; then the clock moves on.
   driver_->Mix(mix_, dt);
+  if (held) return;
   for (auto& ref : sources_)
     if (AudioSource* s = ref.get(); s && s->hasVoices()) s->Advance(dt);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The engine-owned side of audio: the registry of live sources, the listener, the output driver
-// and the end-of-frame step that mixes this frame and then advances playback.
+// and the end-of-frame step that mixes this frame and then advances playback. While the game's
+// time is held (a full-screen ad is up) every voice is held where it is, without touching the
+// sources' own paused state, so the game's pause and resume lists stay as they were.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,6 +31,7 @@ struct VoiceMix {
   Vec3 direction;  // unit, listener space (x right, y up, z forward), pulled to the front when 2D
   float pitch;
   bool loop;
+  bool paused;     // by its source, or everything is held (TimeState::held)
   int priority;
   uint32_t order;  // position in the frame's list, for ties
 };
@@ -56,6 +59,7 @@ class AudioSystem final : public EngineSystem {
   ~AudioSystem() override;
 
   void Register(AudioSource* source);
+  const std::vector<Ref<AudioSource>>& sources() const { return sources_; }
   uint32_t NextCue() { return ++cues_; }
 
   // Switches the driver; Device and Loopback fall back to Null with one log line.

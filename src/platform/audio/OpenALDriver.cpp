@@ -2,16 +2,23 @@
 // tests). Voices are mapped onto a capped set of real sources by audibility every frame. Every
 // source is listener-relative with distance attenuation off: the gain and the direction come
 // ready-made from the audio system, so all backends agree on what a voice sounds like.
+//
+// Streamed clips (the music) are decoded here and nowhere else: a real source that plays one
+// keeps a decoder and a short queue of buffers, refilled every frame as OpenAL finishes them. A
+// loop point is decoded into the same buffer as the end it follows, so neither a buffer boundary
+// nor the loop leaves a gap.
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
 
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioStream.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/Wav.h"
 #include "platform/core/Log.h"
@@ -37,12 +44,22 @@ class OpenALDriver final : public AudioDriver {
   std::vector<float> TakeCapture() override { return std::exchange(capture_, {}); }
 
  private:
+  // Four chunks of 8192 frames keep about 0.7 s queued: a window's frame hitch of a third of a
+  // second (the longest frame time counts) does not run the queue dry.
+  static constexpr int kStreamBuffers = 4;
+  static constexpr int kStreamChunk = 8192;
+  struct Stream {
+    AudioStream decoder;
+    std::array<ALuint, kStreamBuffers> buffers{};
+    bool ended = false;  // the decoder reached the end of a clip that does not loop
+  };
   struct Slot {
     ALuint source = 0;
     uint32_t cue = 0;  // cue of the bound voice; 0 = free
     bool reversed = false;
     bool claimed = false;
     bool draining = false;  // no voice any more, left to finish its last moments
+    std::unique_ptr<Stream> stream;  // made the first time the slot plays a streamed clip
   };
   struct Buffers {
     std::weak_ptr<AudioClip> clip;
@@ -55,6 +72,10 @@ class OpenALDriver final : public AudioDriver {
   }
   ALuint BufferFor(const std::shared_ptr<AudioClip>& clip, bool reversed);
   void Cue(Slot& slot, const VoiceMix& m);
+  void CueStream(Slot& slot, const VoiceMix& m);
+  bool Fill(Stream& stream, ALuint buffer, bool loop);
+  void Refill(Slot& slot, bool loop);
+  static bool Reversed(const VoiceMix& m) { return m.pitch < 0 && !m.voice->clip->streamed(); }
   void Apply(Slot& slot, const VoiceMix& m);
   void Free(Slot& slot);
   bool Busy(Slot& slot);
@@ -78,6 +99,7 @@ class OpenALDriver final : public AudioDriver {
   double pendingFrames_ = 0;
   std::vector<float> block_;
   std::vector<int16_t> block16_;
+  std::vector<int16_t> chunk_;  // one decoded stream chunk
   bool capturing_ = false;
   std::vector<float> capture_;
   FILE* wav_ = nullptr;
@@ -117,6 +139,7 @@ OpenALDriver::~OpenALDriver() {
       alSourceStop(s.source);
       alSourcei(s.source, AL_BUFFER, 0);
       alDeleteSources(1, &s.source);
+      if (s.stream) alDeleteBuffers(kStreamBuffers, s.stream->buffers.data());
     }
     for (auto& [clip, b] : buffers_) {
       if (b.forward) alDeleteBuffers(1, &b.forward);
@@ -162,7 +185,12 @@ ALuint OpenALDriver::BufferFor(const std::shared_ptr<AudioClip>& clip, bool reve
 
 void OpenALDriver::Cue(Slot& slot, const VoiceMix& m) {
   const AudioVoice& v = *m.voice;
+  if (v.clip->streamed()) {
+    CueStream(slot, m);
+    return;
+  }
   const bool reversed = m.pitch < 0;
+  if (slot.stream) slot.stream->decoder.Close();  // the slot played music before
   alSourceRewind(slot.source);
   alSourcei(slot.source, AL_BUFFER, static_cast<ALint>(BufferFor(v.clip, reversed)));
   alSourcei(slot.source, AL_SOURCE_RELATIVE, AL_TRUE);
@@ -176,16 +204,89 @@ void OpenALDriver::Cue(Slot& slot, const VoiceMix& m) {
   slot.reversed = reversed;
 }
 
+void OpenALDriver::CueStream(Slot& slot, const VoiceMix& m) {
+  const AudioVoice& v = *m.voice;
+  const ALuint src = slot.source;
+  // Rewound, not stopped: a stopped source counts its whole queue as played, and the first
+  // refill would skip the chunks just queued.
+  alSourceRewind(src);
+  alSourcei(src, AL_BUFFER, 0);  // lets go of every queued buffer
+  if (!slot.stream) {
+    slot.stream = std::make_unique<Stream>();
+    alGenBuffers(kStreamBuffers, slot.stream->buffers.data());
+  }
+  Stream& st = *slot.stream;
+  slot.cue = v.cue;
+  slot.reversed = false;  // a streamed clip plays forward at any pitch: it has no mirrored copy
+  if (st.decoder.path() != v.clip->streamPath() && !st.decoder.Open(v.clip->streamPath())) {
+    Log::Error("Audio: cannot decode " + v.clip->streamPath());
+    return;
+  }
+  st.decoder.Seek(static_cast<int64_t>(std::llround(v.position * v.clip->frequency())));
+  st.ended = false;
+  chunk_.resize(static_cast<std::size_t>(kStreamChunk) * 2);
+  for (ALuint b : st.buffers)
+    if (Fill(st, b, m.loop)) alSourceQueueBuffers(src, 1, &b);
+  alSourcei(src, AL_SOURCE_RELATIVE, AL_TRUE);
+  alSourcef(src, AL_ROLLOFF_FACTOR, 0.0f);
+}
+
+bool OpenALDriver::Fill(Stream& st, ALuint buffer, bool loop) {
+  if (st.ended) return false;
+  const int ch = st.decoder.channels();
+  int frames = 0;
+  bool wrapped = false;
+  while (frames < kStreamChunk) {
+    const int got = st.decoder.Read(chunk_.data() + static_cast<std::size_t>(frames * ch), kStreamChunk - frames);
+    if (got > 0) {
+      frames += got;
+      wrapped = false;
+      continue;
+    }
+    // The end (or a file that stopped decoding): a loop goes on from the start in the same chunk.
+    // An empty stream would wrap for ever, so two ends in a row end it.
+    if (got < 0 || !loop || wrapped || !st.decoder.Seek(0)) {
+      st.ended = true;
+      break;
+    }
+    wrapped = true;
+  }
+  if (frames == 0) return false;
+  alBufferData(buffer, ch == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, chunk_.data(),
+               static_cast<ALsizei>(frames * ch * static_cast<int>(sizeof(int16_t))), st.decoder.frequency());
+  return true;
+}
+
+void OpenALDriver::Refill(Slot& slot, bool loop) {
+  Stream& st = *slot.stream;
+  ALint processed = 0;
+  alGetSourcei(slot.source, AL_BUFFERS_PROCESSED, &processed);
+  for (ALint i = 0; i < processed; ++i) {
+    ALuint b = 0;
+    alSourceUnqueueBuffers(slot.source, 1, &b);
+    if (Fill(st, b, loop)) alSourceQueueBuffers(slot.source, 1, &b);
+  }
+}
+
 void OpenALDriver::Apply(Slot& slot, const VoiceMix& m) {
   const ALuint src = slot.source;
+  const bool streamed = m.voice->clip->streamed();
   alSourcef(src, AL_GAIN, m.gain);
   alSourcef(src, AL_PITCH, std::min(std::abs(m.pitch), 100.0f));
-  alSourcei(src, AL_LOOPING, m.loop ? AL_TRUE : AL_FALSE);
+  // A stream loops in its decoder; OpenAL's looping would repeat the queue instead.
+  alSourcei(src, AL_LOOPING, m.loop && !streamed ? AL_TRUE : AL_FALSE);
   // Our listener space is left-handed (z forward); OpenAL looks down -z.
   alSource3f(src, AL_POSITION, m.direction.x, m.direction.y, -m.direction.z);
   ALint state = AL_INITIAL;
   alGetSourcei(src, AL_SOURCE_STATE, &state);
-  if (m.voice->paused) {
+  if (streamed && slot.stream) {
+    Refill(slot, m.loop);
+    ALint queued = 0;
+    alGetSourcei(src, AL_BUFFERS_QUEUED, &queued);
+    // A stream that ran dry before its end (a long stall) starts again from what is queued.
+    if (state == AL_STOPPED && queued > 0) state = AL_INITIAL;
+  }
+  if (m.paused) {
     if (state == AL_PLAYING) alSourcePause(src);
   } else if (state == AL_INITIAL || state == AL_PAUSED) {
     alSourcePlay(src);  // a source that ran out on its own (AL_STOPPED) is left to the clock
@@ -194,6 +295,14 @@ void OpenALDriver::Apply(Slot& slot, const VoiceMix& m) {
 
 void OpenALDriver::Free(Slot& slot) {
   slot.cue = 0;
+  if (slot.stream) {
+    // A stream's last moments are in its queue, not in one buffer: it is cut like a looping clip.
+    alSourceStop(slot.source);
+    alSourcei(slot.source, AL_BUFFER, 0);
+    slot.stream->decoder.Close();
+    slot.draining = false;
+    return;
+  }
   // A clip about to end on its own is left to finish: a real device mixes a little behind the
   // clock, and cutting its last milliseconds would click.
   ALint state = AL_STOPPED, looping = AL_FALSE, offset = 0, buffer = 0;
@@ -250,7 +359,7 @@ void OpenALDriver::Mix(std::vector<VoiceMix>& mix, double unscaledDelta) {
   // Most important first: priority, then what is heard loudest, then the order of the frame.
   // Paused voices only keep a source when there is room to spare.
   std::sort(mix.begin(), mix.end(), [](const VoiceMix& a, const VoiceMix& b) {
-    if (a.voice->paused != b.voice->paused) return b.voice->paused;
+    if (a.paused != b.paused) return b.paused;
     if (a.priority != b.priority) return a.priority < b.priority;
     if (a.gain != b.gain) return a.gain > b.gain;
     return a.order < b.order;
@@ -283,7 +392,7 @@ void OpenALDriver::Mix(std::vector<VoiceMix>& mix, double unscaledDelta) {
         v.real = -1;
         continue;
       }
-      slots_.push_back(s);
+      slots_.push_back(std::move(s));
     }
     v.real = static_cast<int>(nextFree);
     slots_[nextFree].claimed = true;
@@ -298,7 +407,7 @@ void OpenALDriver::Mix(std::vector<VoiceMix>& mix, double unscaledDelta) {
     const VoiceMix& m = mix[i];
     if (m.voice->real < 0) continue;
     Slot& slot = slots_[static_cast<std::size_t>(m.voice->real)];
-    if (slot.cue != m.voice->cue || slot.reversed != (m.pitch < 0)) Cue(slot, m);
+    if (slot.cue != m.voice->cue || slot.reversed != Reversed(m)) Cue(slot, m);
     Apply(slot, m);
   }
   if (buffers_.size() > buffersAtLastCollect_ + 8) CollectBuffers();

@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 namespace gw::wav {
 
@@ -41,52 +40,76 @@ std::array<unsigned char, 44> Header(int channels, int frequency, uint32_t frame
   return h;
 }
 
-bool Write(const std::string& path, int channels, int frequency, const std::vector<int16_t>& samples) {
+bool Write(const std::string& path, int channels, int frequency, const int16_t* samples, std::size_t count) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
-  auto h = Header(channels, frequency, static_cast<uint32_t>(samples.size() / static_cast<std::size_t>(channels)));
-  std::vector<unsigned char> body(samples.size() * 2);
-  for (std::size_t i = 0; i < samples.size(); ++i) PutU16(body.data() + 2 * i, static_cast<uint16_t>(samples[i]));
+  auto h = Header(channels, frequency, static_cast<uint32_t>(count / static_cast<std::size_t>(channels)));
+  std::vector<unsigned char> body(count * 2);
+  for (std::size_t i = 0; i < count; ++i) PutU16(body.data() + 2 * i, static_cast<uint16_t>(samples[i]));
   bool ok = std::fwrite(h.data(), 1, h.size(), f) == h.size() && std::fwrite(body.data(), 1, body.size(), f) == body.size();
   return std::fclose(f) == 0 && ok;
 }
 
+namespace {
+
+struct File {
+  FILE* f;
+  ~File() {
+    if (f) std::fclose(f);
+  }
+};
+
+// The data chunk of a file whose format was read: straight into `out.samples`.
+std::string ReadData(FILE* f, uint32_t size, Pcm16& out) {
+  out.samples.resize(size / 2);
+  if (std::fread(out.samples.data(), 2, out.samples.size(), f) != out.samples.size()) return "truncated chunk";
+  if constexpr (std::endian::native != std::endian::little) {
+    for (int16_t& s : out.samples) {
+      unsigned char b[2];
+      std::memcpy(b, &s, 2);
+      s = static_cast<int16_t>(ReadU16(b));
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
 std::string Read(const std::string& path, Pcm16& out) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return "cannot open the sound file";
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-    return "cannot read the sound file";
-  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+  File file{std::fopen(path.c_str(), "rb")};
+  FILE* f = file.f;
+  if (!f) return "cannot open the sound file";
+  // A chunk is never trusted to be shorter than it says: a damaged size would otherwise make us
+  // take gigabytes before the read comes up short.
+  std::fseek(f, 0, SEEK_END);
+  const long fileSize = std::ftell(f);
+  std::fseek(f, 0, SEEK_SET);
+  unsigned char riff[12];
+  if (std::fread(riff, 1, sizeof riff, f) != sizeof riff || std::memcmp(riff, "RIFF", 4) != 0 ||
+      std::memcmp(riff + 8, "WAVE", 4) != 0)
     return "not a WAV file";
   bool haveFormat = false;
-  std::size_t pos = 12;
-  while (pos + 8 <= bytes.size()) {
-    const unsigned char* chunk = bytes.data() + pos;
-    uint32_t size = ReadU32(chunk + 4);
-    std::size_t body = pos + 8;
-    if (size > bytes.size() - body) return "truncated chunk";
+  unsigned char chunk[8];
+  while (std::fread(chunk, 1, sizeof chunk, f) == sizeof chunk) {
+    const uint32_t size = ReadU32(chunk + 4);
+    if (static_cast<long long>(size) > fileSize - std::ftell(f)) return "truncated chunk";
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
+      unsigned char fmt[16];
       if (size < 16) return "bad format chunk";
-      if (ReadU16(chunk + 8) != 1 || ReadU16(chunk + 22) != 16) return "only 16-bit PCM is supported";
-      out.channels = ReadU16(chunk + 10);
-      out.frequency = static_cast<int>(ReadU32(chunk + 12));
+      if (std::fread(fmt, 1, sizeof fmt, f) != sizeof fmt) return "truncated chunk";
+      if (ReadU16(fmt) != 1 || ReadU16(fmt + 14) != 16) return "only 16-bit PCM is supported";
+      out.channels = ReadU16(fmt + 2);
+      out.frequency = static_cast<int>(ReadU32(fmt + 4));
       if (out.channels < 1 || out.channels > 2) return "only mono and stereo are supported";
       if (out.frequency <= 0) return "bad sample rate";
       haveFormat = true;
+      if (std::fseek(f, static_cast<long>(size - 16 + (size & 1u)), SEEK_CUR) != 0) return "truncated chunk";
     } else if (std::memcmp(chunk, "data", 4) == 0) {
       if (!haveFormat) return "sound data before its format";
-      out.samples.resize(size / 2);
-      if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(out.samples.data(), bytes.data() + body, out.samples.size() * 2);
-      } else {
-        for (std::size_t i = 0; i < out.samples.size(); ++i)
-          out.samples[i] = static_cast<int16_t>(ReadU16(bytes.data() + body + 2 * i));
-      }
-      return {};
+      return ReadData(f, size, out);
+    } else if (std::fseek(f, static_cast<long>(size + (size & 1u)), SEEK_CUR) != 0) {  // chunks are padded to even sizes
+      return "truncated chunk";
     }
-    pos = body + size + (size & 1u);  // chunks are padded to even sizes
   }
   return "no sound data";
 }

@@ -127,7 +127,7 @@ void Engine::Frame(double unscaledDelta) {
   ++t.frameCount;
   t.unscaledDeltaTime = static_cast<float>(unscaledDelta);
   t.unscaledTime += unscaledDelta;
-  t.deltaTime = std::min(static_cast<float>(unscaledDelta), t.maximumDeltaTime) * t.timeScale;
+  t.deltaTime = t.held ? 0.0f : std::min(static_cast<float>(unscaledDelta), t.maximumDeltaTime) * t.timeScale;
   t.time += t.deltaTime;
 
   // 2. Before-first-frame steps.

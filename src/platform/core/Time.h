@@ -18,6 +18,10 @@ struct TimeState {
   uint64_t fixedStepCount = 0;
   bool inFixedStep = false;   // deltaTime reads the fixed step while physics steps run
   double fixedAccumulator = 0;
+  // Set by the platform while the game must stand still whatever its time scale, as a phone's
+  // system stops a game behind a full-screen ad: scaled time, physics steps and the sound of
+  // every source are held; unscaled time runs on.
+  bool held = false;
 };
 
 class Time {

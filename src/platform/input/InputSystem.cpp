@@ -26,7 +26,10 @@ EventSystem* Events() {
 InputSystem::InputSystem()
     : width_(Engine::Get().options().screenWidth),
       height_(Engine::Get().options().screenHeight),
-      nextBindingPointer_(kFirstBindingPointerId) {}
+      nextBindingPointer_(kFirstBindingPointerId) {
+  // Bindings join when their panels first show (the pause screen's among them), mid-play.
+  bindings_.reserve(64);
+}
 
 void InputSystem::FeedKey(KeyCode key, bool down) {
   std::size_t i = Index(key);

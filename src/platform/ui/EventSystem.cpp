@@ -14,6 +14,7 @@ namespace gw {
 // not grow these lists.
 EventSystem::EventSystem() {
   queue_.reserve(64);
+  processing_.reserve(64);  // the two trade places every frame: both need the room
   held_.reserve(32);
 }
 

@@ -5,6 +5,9 @@
 
 #include "platform/ads/AdProvider.h"
 #include "platform/ads/Ads.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioTypes.h"
 #include "platform/core/Entity.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
@@ -90,6 +93,50 @@ TEST_F(AdsTest, FullScreenAdClosesByItselfWhenSoConfiguredEvenWhilePaused) {
   EXPECT_EQ(log.back(), "int closed");
 }
 
+// A phone stops the game behind a full-screen ad: nothing of the game may run on under it, at
+// any time scale, and it carries on where it was once the ad is closed.
+TEST_F(AdsTest, FullScreenAdHoldsTheGamesTimeAndSoundUntilItCloses) {
+  RegisterPlatformAudioTypes();
+  AudioOutput::StartCapture();
+  auto tone = std::make_shared<AudioClip>("tone", 1, 44100, std::vector<int16_t>(44100 * 10, 8000));
+  auto* music = world.CreateEntity("Music")->AddComponent<AudioSource>();
+  music->clip = tone;
+  music->Play();
+  local().settings().loadDelay = 0;
+  auto ad = std::make_shared<InterstitialAd>("x");
+  ad->LoadAd({});
+  world.RunSeconds(1);
+  const float played = music->time();
+
+  ad->Show();
+  world.Step();  // the frame it opens in still runs
+  AudioOutput::TakeCapture();
+  const double time = Time::time();
+  const uint64_t steps = Time::state().fixedStepCount;
+  const double realTime = Time::unscaledTime();
+  world.RunSeconds(3);
+  EXPECT_TRUE(local().fullScreenOnScreen());
+  EXPECT_DOUBLE_EQ(Time::time(), time);
+  EXPECT_EQ(Time::state().fixedStepCount, steps);
+  EXPECT_NEAR(Time::unscaledTime() - realTime, 3.0, 1e-6) << "the ad itself runs on real time";
+  // Sound stops with the frame the ad opens in, or the next (whichever system ends its frame first).
+  EXPECT_NEAR(music->time(), played + 0.5f / 60.0f, 0.51f / 60.0f);
+  EXPECT_TRUE(music->isPlaying()) << "held, not paused: the game's own pause list is not touched";
+  const std::vector<float> underAd = AudioOutput::TakeCapture();
+  ASSERT_FALSE(underAd.empty());
+  EXPECT_LT(*std::max_element(underAd.begin(), underAd.end()), 1e-4f);
+
+  local().CloseFullScreen();
+  world.Step(2);
+  EXPECT_FALSE(local().fullScreenOnScreen());
+  world.RunSeconds(1);
+  EXPECT_GT(Time::time(), time + 0.9);
+  EXPECT_GT(Time::state().fixedStepCount, steps + 45);
+  EXPECT_NEAR(music->time(), played + 1.0f + 2.0f / 60.0f, 2.1f / 60.0f);
+  const std::vector<float> after = AudioOutput::TakeCapture();
+  EXPECT_GT(*std::max_element(after.begin(), after.end()), 0.1f);
+}
+
 TEST_F(AdsTest, FailuresAreReportedAsEventsNeverAsLoaded) {
   auto empty = std::make_shared<RewardedAd>("");
   Record(*empty, "rew");
@@ -152,6 +199,21 @@ TEST_F(AdsTest, HouseAdWidgetsSurviveSceneLoads) {
   world.engine().scene().UnloadForSceneChange();  // what a scene change does to the old scene
   world.Step();
   EXPECT_TRUE(local().bannerOnScreen());
+}
+
+// Making the house-ad widgets costs about a hundred allocations: once the ads are started they
+// come with the next scene, not with the first pause's banner in the middle of play.
+TEST_F(AdsTest, OnceStartedTheHouseAdCanvasComesWithTheSceneHidden) {
+  world.LoadScene("empty");
+  EXPECT_EQ(world.scene().FindActiveEntity("HouseAds"), nullptr) << "no widgets for a game without ads";
+  MobileAds::Initialize({});
+  world.LoadScene("empty");
+  EXPECT_NE(world.scene().FindActiveEntity("HouseAds"), nullptr);
+  EXPECT_FALSE(local().bannerOnScreen());
+  EXPECT_FALSE(local().fullScreenOnScreen());
+  const std::size_t entities = world.scene().entityCount();
+  world.LoadScene("empty");
+  EXPECT_EQ(world.scene().entityCount(), entities) << "made once, kept across loads";
 }
 
 TEST_F(AdsTest, SceneSettingsBlockConfiguresTheLocalProvider) {

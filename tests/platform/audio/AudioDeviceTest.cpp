@@ -3,8 +3,10 @@
 // whatever this machine has.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "AudioTestClips.h"
 #include "platform/audio/AudioOutput.h"
@@ -55,6 +57,36 @@ TEST(AudioDeviceTest, DeviceOpensOrFallsBackToSilenceWithOneLogLine) {
   EXPECT_TRUE(s->isPlaying());
   world.RunSeconds(0.1);
   EXPECT_FALSE(s->isPlaying());
+}
+
+// Music on a device that plays in real time: the queue is refilled frame by frame for longer than
+// it holds, through a pause and a seek, with no error and the voice on a real source throughout.
+TEST(AudioDeviceTest, StreamedMusicKeepsPlayingOnARealTimeDevice) {
+  RegisterPlatformAudioTypes();
+  World world;
+  LogCapture log;
+  Log::SetQuiet(true);
+  AudioOutput::Use(AudioBackend::Device);
+  Log::SetQuiet(false);
+  if (AudioOutput::backend() != AudioBackend::Device) GTEST_SKIP() << "no sound device here";
+  auto* s = world.CreateEntity("Music")->AddComponent<AudioSource>();
+  s->clip = Engine::Get().assets().Load<AudioClip>("music_1");
+  ASSERT_TRUE(s->clip->streamed());
+  s->Play();
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      world.Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+  };
+  frames(60);  // a second: more than the queue holds
+  s->Pause();
+  frames(10);
+  s->UnPause();
+  s->SetTime(s->clip->length() - 0.3f);
+  frames(30);  // over the end of the track
+  EXPECT_FALSE(s->isPlaying());
+  EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioStream.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/core/Engine.h"
 #include "support/World.h"
@@ -33,6 +34,23 @@ const Expect kClips[] = {
     {"music_garage", true, 60, 120},
 };
 
+// The samples of a clip: its own, or those its stream decodes to.
+wav::Samples SamplesOf(const AudioClip& clip) {
+  if (!clip.streamed()) return clip.pcm();
+  AudioStream stream;
+  EXPECT_TRUE(stream.Open(clip.streamPath()));
+  wav::Samples all(static_cast<std::size_t>(clip.samples() + 4096) * static_cast<std::size_t>(clip.channels()));
+  std::size_t frames = 0;
+  for (int got; (got = stream.Read(all.data() + frames * static_cast<std::size_t>(clip.channels()), 4096)) > 0;) {
+    frames += static_cast<std::size_t>(got);
+    if (frames + 4096 > all.size() / static_cast<std::size_t>(clip.channels())) break;
+  }
+  // The length read from the file's last page without decoding is what the decoder gives.
+  EXPECT_EQ(frames, static_cast<std::size_t>(clip.samples()));
+  all.resize(frames * static_cast<std::size_t>(clip.channels()));
+  return all;
+}
+
 TEST(GeneratedClipsTest, EveryClipSoundsAndLoopsJoinWithoutAClick) {
   RegisterPlatformAudioTypes();
   World world;
@@ -43,10 +61,13 @@ TEST(GeneratedClipsTest, EveryClipSoundsAndLoopsJoinWithoutAClick) {
     ASSERT_NE(clip, nullptr);
     EXPECT_GE(clip->length(), e.minSeconds);
     EXPECT_LE(clip->length(), e.maxSeconds);
-    const auto& pcm = clip->pcm();
+    // Music streams from Ogg Vorbis; every other clip is PCM in memory.
+    EXPECT_EQ(clip->streamed(), std::string(e.name).starts_with("music_"));
+    const wav::Samples pcm = SamplesOf(*clip);
     int peak = 0;
     for (int16_t s : pcm) peak = std::max(peak, std::abs(static_cast<int>(s)));
-    EXPECT_GT(peak, 8000) << "too quiet";
+    // The music is mastered as a bed about 12 dB under the effects (see tools/sfx/Music.cpp).
+    EXPECT_GT(peak, clip->streamed() ? 5000 : 8000) << "too quiet";
     EXPECT_LT(peak, 32767) << "clipped";
     if (!e.loops) continue;
     // Across the seam the wave may not jump further than it does on either side of it.
