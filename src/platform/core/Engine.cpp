@@ -1,10 +1,8 @@
 #include "platform/core/Engine.h"
 
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <map>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
 #include "platform/data/Assets.h"
@@ -166,13 +164,14 @@ void Engine::RunSeconds(double seconds) {
 const std::vector<std::string>& Engine::buildScenes() {
   if (!buildScenesRead_) {
     buildScenesRead_ = true;
-    std::ifstream in(assets_->sourceDir() + "/scenes/build.json");
-    if (in) {
+    std::string path = assets_->sourceDir() + "/scenes/build.json";
+    std::error_code ec;
+    // No list at all is an empty one (a test's own assets folder); a bad list is refused whole.
+    if (std::filesystem::exists(path, ec)) {
       try {
-        auto j = nlohmann::json::parse(in);
-        for (auto& s : j.at("scenes")) buildScenes_.push_back(s.get<std::string>());
-      } catch (const std::exception& e) {
-        Log::Error(std::string("assets/scenes/build.json: ") + e.what());
+        buildScenes_ = SceneLoader::ReadBuildList(path, path);
+      } catch (const DataError& e) {
+        Log::Error(std::string("scene list not read: ") + e.what());
       }
     }
   }
