@@ -260,6 +260,7 @@ auto Guarded(Loader& loader, const std::string& label, Build&& build) {
     throw DataError(label, e.what());
   }
 }
+
 void LoadScene(Scene& scene, const JsonDocument& doc, const std::string& label,
                const std::function<void()>& beforeActivate) {
   Loader loader(scene, label);
@@ -275,6 +276,30 @@ Entity* BuildTemplate(Scene& scene, const JsonDocument& doc, const std::string& 
     scene.AdoptTemplate(root);
     return root;
   });
+}
+
+std::vector<std::string> ParseBuildList(const JsonDocument& doc, const std::string& label) {
+  try {
+    DataNode root = doc.root();
+    if (!root.isObject()) root.Fail("the build list must be an object with \"scenes\"");
+    root.ForEachMember([](const std::string& key, const DataNode& v) {
+      if (key != "scenes") v.Fail("unknown key \"" + key + "\"");
+    });
+    DataNode scenes = root.Get("scenes");
+    if (!scenes.isArray()) scenes.Fail("\"scenes\" must be a list of scene names");
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < scenes.size(); ++i) {
+      DataNode n = scenes[i];
+      std::string name = n.AsString();
+      if (!Assets::IsName(name)) n.Fail("\"" + name + "\" is not a scene name");
+      for (const auto& earlier : names)
+        if (earlier == name) n.Fail("scene \"" + name + "\" is listed twice");
+      names.push_back(std::move(name));
+    }
+    return names;
+  } catch (const DataError& e) {
+    throw InFile(label, e);
+  }
 }
 }  // namespace
 
@@ -300,28 +325,11 @@ Entity* SceneLoader::LoadTemplateFile(Scene& scene, const std::string& path) {
 }
 
 std::vector<std::string> SceneLoader::ReadBuildList(const std::string& path, const std::string& label) {
-  JsonDocument doc = JsonDocument::FromFile(path, label);
-  try {
-    DataNode root = doc.root();
-    if (!root.isObject()) root.Fail("the build list must be an object with \"scenes\"");
-    root.ForEachMember([](const std::string& key, const DataNode& v) {
-      if (key != "scenes") v.Fail("unknown key \"" + key + "\"");
-    });
-    DataNode scenes = root.Get("scenes");
-    if (!scenes.isArray()) scenes.Fail("\"scenes\" must be a list of scene names");
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < scenes.size(); ++i) {
-      DataNode n = scenes[i];
-      std::string name = n.AsString();
-      if (!Assets::IsName(name)) n.Fail("\"" + name + "\" is not a scene name");
-      for (const auto& earlier : names)
-        if (earlier == name) n.Fail("scene \"" + name + "\" is listed twice");
-      names.push_back(std::move(name));
-    }
-    return names;
-  } catch (const DataError& e) {
-    throw InFile(label, e);
-  }
+  return ParseBuildList(JsonDocument::FromFile(path, label), label);
+}
+
+std::vector<std::string> SceneLoader::ParseBuildListText(const std::string& text, const std::string& label) {
+  return ParseBuildList(JsonDocument(text, label), label);
 }
 
 }  // namespace gw
