@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Replays every input that ever failed (fuzz/regressions), then fuzzes the data loaders for
+# Replays every input that ever failed (fuzz/regressions: the first byte picks the loader as in
+# DataFuzzer.cpp, the name says what the input did before its fix), then fuzzes the data loaders for
 # SECONDS (default 60) from the seeds and the corpus grown by earlier runs in this build tree.
 # Fails on any crash, timeout or sanitizer report; a new finding is left in the build tree's
 # fuzz/findings/ for copying into fuzz/regressions once it is fixed.
