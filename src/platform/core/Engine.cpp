@@ -31,26 +31,30 @@ class MemoryStore final : public KeyValueStore {
     auto it = ints_.find(k);
     return it == ints_.end() ? d : it->second;
   }
-  void SetInt(const std::string& k, int v) override {
+  bool SetInt(const std::string& k, int v) override {
     strings_.erase(k);
     ints_[k] = v;
+    return true;
   }
   std::string GetString(const std::string& k, const std::string& d) override {
     auto it = strings_.find(k);
     return it == strings_.end() ? d : it->second;
   }
-  void SetString(const std::string& k, const std::string& v) override {
+  bool SetString(const std::string& k, const std::string& v) override {
     ints_.erase(k);
     strings_[k] = v;
+    return true;
   }
   bool HasKey(const std::string& k) override { return ints_.count(k) || strings_.count(k); }
-  void DeleteKey(const std::string& k) override {
+  bool DeleteKey(const std::string& k) override {
     ints_.erase(k);
     strings_.erase(k);
+    return true;
   }
-  void DeleteAll() override {
+  bool DeleteAll() override {
     ints_.clear();
     strings_.clear();
+    return true;
   }
 
  private:
