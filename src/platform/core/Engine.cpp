@@ -1,7 +1,9 @@
 #include "platform/core/Engine.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <map>
 
 #include "platform/core/Log.h"
@@ -161,8 +163,12 @@ void Engine::Step(int frames) {
 }
 
 void Engine::RunSeconds(double seconds) {
-  int frames = static_cast<int>(seconds * 60.0 + 0.5);
-  Step(frames);
+  // Counted in 64 bits: 4e7 s is 2.4e9 frames, which an int wrapped to nothing at all. Not
+  // positive (or NaN) runs no frame; beyond 2^63 frames is for ever in any case.
+  if (!(seconds > 0)) return;
+  const double frames = std::floor(seconds * 60.0 + 0.5);
+  const int64_t count = frames < 9.2e18 ? static_cast<int64_t>(frames) : std::numeric_limits<int64_t>::max();
+  for (int64_t i = 0; i < count; ++i) Frame(1.0 / 60.0);
 }
 
 const std::vector<std::string>& Engine::buildScenes() {
