@@ -323,7 +323,7 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
     return kUsageError;
   }
   std::string file = engine.assets().sourceDir() + "/scenes/" + scene + ".json";
-  if (!Assets::IsName(scene) || !std::filesystem::exists(file)) {
+  if (!Assets::IsName(scene) || !std::filesystem::exists(file, ec)) {
     std::cerr << "gunwheel: unknown scene \"" << scene << "\" (no " << file << ")" << std::endl;
     return kUsageError;
   }
