@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei xvfb xauth libgl1-mesa-dri libegl-mesa0 sox
   desktop-file-utils appstream
+  clang libclang-rt-14-dev
 )
 
 missing=()

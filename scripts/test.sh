@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test (labels: platform, game, e2e),
-# then builds and runs them again under AddressSanitizer + UndefinedBehaviorSanitizer, and last
-# builds the game the plain way (no preset, Release).
+# then builds and runs them again under AddressSanitizer + UndefinedBehaviorSanitizer, builds
+# the game the plain way (no preset, Release), and fuzzes the data loaders for 60 s (clang,
+# libFuzzer) after replaying every input that ever failed.
 # Arguments go to both ctest runs (e.g. -L platform).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,3 +18,6 @@ ctest --preset sanitize "$@"
 # errors, the game only (no tests, no benchmarks).
 cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=Release -DGW_WERROR=ON -DGW_BUILD_TESTS=OFF -DGW_BUILD_BENCH=OFF >/dev/null
 cmake --build build/plain --target gunwheel --parallel
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+fuzz/run.sh 60

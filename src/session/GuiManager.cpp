@@ -61,8 +61,17 @@ void GuiManager::Awake() {
         device == SystemLanguage::ChineseTraditional)
       cgl = 1;
   }
+  ShowSavingNotice();
   RefreshLocalisation();
   BtnInit();
+}
+
+void GuiManager::ShowSavingNotice() {
+  // Beyond the four screens' own rules: a player whose settings cannot be stored should know
+  // before playing for a best score that will not be kept.
+  if (Entity* panel = panelStart.get())
+    if (Transform* notice = panel->transform().Find("SavingNotice"))
+      notice->entity().SetActive(!Engine::Get().store().saving());
 }
 
 void GuiManager::RefreshLocalisation() {

@@ -64,6 +64,7 @@ class GuiManager : public Component {
   void PauseAllAudio();
   void RefreshLocalisation();
   void ShowLanguageButton();
+  void ShowSavingNotice();
   void ReloadScene();
   bool Check(const void* ref, const char* name);
 };

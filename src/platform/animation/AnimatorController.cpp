@@ -1,13 +1,10 @@
 #include "platform/animation/AnimatorController.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <type_traits>
 
 #include "platform/core/DataNode.h"
+#include "platform/data/JsonDocument.h"
 
 namespace gw {
 
@@ -258,28 +255,14 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const DataNode& ro
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::ParseText(const std::string& json, const std::string& name) {
-  nlohmann::ordered_json j;
-  try {
-    j = nlohmann::ordered_json::parse(json);
-  } catch (const nlohmann::json::parse_error& e) {
-    throw DataError(name, std::string("not valid JSON: ") + e.what());
-  }
-  return Parse(DataNode(&j, name), name);
+  JsonDocument doc(json, name, name);
+  return Parse(doc.root(), name);
 }
 
 std::shared_ptr<Asset> AnimatorController::Load(Assets& assets, const std::string& name) {
   const std::string relative = "animation/" + name + ".json";
-  std::ifstream in(assets.Resolve(relative), std::ios::binary);
-  if (!in) throw DataError(relative, "cannot open the file");
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  nlohmann::ordered_json j;
-  try {
-    j = nlohmann::ordered_json::parse(ss.str());
-  } catch (const nlohmann::json::parse_error& e) {
-    throw DataError(relative, std::string("not valid JSON: ") + e.what());
-  }
-  return Parse(DataNode(&j, relative), name);
+  JsonDocument doc = JsonDocument::FromFile(assets.Resolve(relative), relative, relative);
+  return Parse(doc.root(), name);
 }
 
 }  // namespace gw

@@ -2,10 +2,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include <dlfcn.h>
+
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <regex>
 
 #include "platform/ads/AdsTypes.h"
 #include "platform/animation/AnimationTypes.h"
@@ -76,10 +80,8 @@ void PrintSummary(Engine& engine, const GameHooks& hooks) {
 
 bool Screenshot(Engine& engine, const AppOptions& o) {
   if (o.screenshot.empty()) return true;
-  if (engine.GetSystem<RenderSystem>().SaveScreenshot(o.screenshot)) {
-    std::cerr << "gunwheel: screenshot written to " << o.screenshot << std::endl;
-    return true;
-  }
+  // The render system announces the file; saying it here too printed it twice.
+  if (engine.GetSystem<RenderSystem>().SaveScreenshot(o.screenshot)) return true;
   return false;
 }
 
@@ -107,29 +109,140 @@ int RunWindowed(Engine& engine, const AppOptions& o, const GameHooks& hooks) {
   return Screenshot(engine, o) ? 0 : 1;
 }
 
+
+constexpr int kUsageError = 2;
+// Headless runs go frame by frame, so a billion seconds is already decades of computing.
+constexpr double kMaxSeconds = 1e9;
+
+const char* const kHelpFooter = R"(
+Environment:
+  GW_ASSETS        folder of the scenes, templates and animation controllers
+  GW_LOG           how much of the log to show: error, warn, info (default) or debug
+  XDG_DATA_HOME    the stored settings are $XDG_DATA_HOME/gunwheel/settings.db
+                   (default ~/.local/share/gunwheel/settings.db)
+  XDG_CONFIG_HOME  the window's size and place are kept under $XDG_CONFIG_HOME/gunwheel/
+
+Controls:
+  gas, brake/reverse   W or Up, S or Down; right and left trigger; the ^ and v buttons
+  steer                A or Left, D or Right; left stick, d-pad; the < and > buttons
+  fire                 Space; A (south); Fire
+  start, play again    Enter; A, Start
+  pause, continue      Esc or P; Start
+  restart, main menu   R, M while paused; Y, Back
+  English, Chinese     F1, F2; the language button
+  handbrake            B (held)
+  fullscreen           F11 or Alt+Enter
+
+Exit codes:
+  0  the run ended normally
+  1  the run failed: the scene could not be loaded, or a screenshot or recording not written
+  2  usage error: a bad option or value, an unknown scene, an assets folder that does not exist
+)";
+
+// A value of --seconds: a finite, positive number of seconds, at most kMaxSeconds.
+double ParseSeconds(const std::string& text) {
+  char* end = nullptr;
+  double v = std::strtod(text.c_str(), &end);
+  bool number = !text.empty() && end && *end == '\0';
+  if (!number || !std::isfinite(v) || v <= 0)
+    throw CLI::ValidationError("--seconds", "expected a number of seconds above 0, not \"" + text.substr(0, 40) + "\"");
+  if (v > kMaxSeconds) throw CLI::ValidationError("--seconds", "at most 1e9 seconds, not " + text.substr(0, 40));
+  return v;
+}
+
+// Locale-like: a language (2 or 3 letters), then optionally a region, a code set and a modifier
+// as in en, zh_CN, pt-BR, de_DE.UTF-8, sr_RS@latin.
+bool IsLocaleCode(const std::string& text) {
+  static const std::regex code("[A-Za-z]{2,3}([_-][A-Za-z0-9]{2,4})?([.][A-Za-z0-9-]{1,16})?(@[A-Za-z0-9]{1,16})?");
+  return text.size() <= 40 && std::regex_match(text, code);
+}
+
+void DescribeCommandLine(CLI::App& cli, AppOptions& o) {
+  cli.set_version_flag("--version", std::string("gunwheel ") + GW_VERSION);
+  cli.footer(kHelpFooter);
+  cli.add_flag("--headless", o.headless, "Run without a window on the virtual clock (1/60 s a frame)");
+  cli.add_option_function<std::string>(
+         "--seconds", [&o](const std::string& v) { o.seconds = ParseSeconds(v); },
+         "Stop after this many seconds of game time (above 0, at most 1e9)")
+      ->type_name("SECONDS");
+  cli.add_option("--seed", o.seed, "Seed of the random source");
+  cli.add_option("--store", o.storePath, "File of the stored settings (default: the user's data directory)");
+  cli.add_option_function<std::string>(
+         "--lang",
+         [&o](const std::string& v) {
+           if (!IsLocaleCode(v))
+             throw CLI::ValidationError("--lang", "expected a locale code such as en, zh_CN or de_DE.UTF-8, not \"" +
+                                                      v.substr(0, 40) + (v.size() > 40 ? "...\"" : "\""));
+           o.lang = v;
+         },
+         "Device language as a locale code: en, ru, de, zh, zh_CN, zh_TW, ...")
+      ->type_name("CODE");
+  cli.add_option("--scene", o.scene, "Scene to start (a name from assets/scenes)");
+  cli.add_flag("--autopilot", o.autopilot, "Let the autopilot play through the on-screen controls");
+  cli.add_option_function<std::string>(
+         "--screenshot",
+         [&o](const std::string& v) {
+           std::string ext = std::filesystem::path(v).extension().string();
+           for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+           // The file is PNG data; under another name it would lie about what it holds.
+           if (ext != ".png") throw CLI::ValidationError("--screenshot", "the file name must end in .png: " + v);
+           o.screenshot = v;
+         },
+         "Write a PNG of the last frame (a name ending in .png)")
+      ->type_name("FILE.png");
+  cli.add_option("--audio-out", o.audioOut, "Record everything the game plays into a WAV file");
+  cli.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen");
+  cli.add_option("--width", o.width, "Window width")->check(CLI::Range(320, 7680));
+  cli.add_option("--height", o.height, "Window height")->check(CLI::Range(240, 4320));
+  auto* verbose = cli.add_flag("--verbose", o.verbose, "Show every log line, debug lines included (GW_LOG=debug)");
+  cli.add_flag("--quiet", o.quiet, "Show only error lines (GW_LOG=error)")->excludes(verbose);
+}
+
+// --verbose and --quiet win over GW_LOG, which wins over the default (info).
+bool SetLogLevel(const AppOptions& o) {
+  Log::SetLevel(LogLevel::Info);
+  if (const char* env = std::getenv("GW_LOG"); env && *env && !Log::SetLevel(std::string_view(env))) {
+    std::cerr << "gunwheel: GW_LOG must be error, warn, info or debug, not \"" << std::string(env).substr(0, 40)
+              << "\"" << std::endl;
+    return false;
+  }
+  if (o.verbose) Log::SetLevel(LogLevel::Debug);
+  if (o.quiet) Log::SetLevel(LogLevel::Error);
+  return true;
+}
+
+// OpenAL Soft and ALSA write their own lines straight to stderr when no sound card answers
+// ("ALSA lib pcm.c: Unknown PCM default", "AL lib: (EE) ..."). The game says "no sound device"
+// once itself; their chatter is only for debugging, so it shows at the debug level only.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAudioLibraries() {
+  if (Log::level() == LogLevel::Debug) return;
+  ::setenv("ALSOFT_LOGLEVEL", "0", 0);
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  // Looked up at run time: the game does not link ALSA; OpenAL Soft loads it when it wants it.
+  if (void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_GLOBAL))
+    if (auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler")))
+      set(IgnoreAlsaError);
+}
+
 }  // namespace
 
 int RunApp(int argc, char** argv, const GameHooks& hooks) {
   AppOptions o;
   CLI::App cli{"Gunwheel: arcade vehicle combat.", "gunwheel"};
-  cli.set_version_flag("--version", std::string("gunwheel ") + GW_VERSION);
-  cli.add_flag("--headless", o.headless, "Run without a window on the virtual clock (1/60 s a frame)");
-  cli.add_option("--seconds", o.seconds, "Stop after this many seconds of game time")->check(CLI::NonNegativeNumber);
-  cli.add_option("--seed", o.seed, "Seed of the random source");
-  cli.add_option("--store", o.storePath, "File of the stored settings (default: the user's data directory)");
-  cli.add_option("--lang", o.lang, "Device language as a locale code: en, ru, de, zh, zh_CN, zh_TW, ...");
-  cli.add_option("--scene", o.scene, "Scene to start (a name from assets/scenes)");
-  cli.add_flag("--autopilot", o.autopilot, "Let the autopilot play through the on-screen controls");
-  cli.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame");
-  cli.add_option("--audio-out", o.audioOut, "Record everything the game plays into a WAV file");
-  cli.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen");
-  cli.add_option("--width", o.width, "Window width")->check(CLI::Range(320, 7680));
-  cli.add_option("--height", o.height, "Window height")->check(CLI::Range(240, 4320));
+  DescribeCommandLine(cli, o);
   try {
     cli.parse(argc, argv);
+  } catch (const CLI::Success& e) {
+    return cli.exit(e);  // --help, --version
   } catch (const CLI::ParseError& e) {
-    return cli.exit(e);
+    std::cerr << "gunwheel: " << e.what() << "\n(gunwheel --help lists the options)" << std::endl;
+    return kUsageError;
   }
+  if (!SetLogLevel(o)) return kUsageError;
+  QuietAudioLibraries();
 
   if (!o.headless && !HasDisplay()) {
     o.headless = true;
@@ -147,30 +260,35 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
   eo.screenHeight = o.height;
   Engine engine(eo);
 
-  auto store = SqliteStore::Open(o.storePath.empty() ? SqliteStore::DefaultPath() : o.storePath);
-  if (!store) {
-    std::cerr << "gunwheel: cannot open the stored settings" << std::endl;
-    return 1;
-  }
-  engine.SetStore(std::move(store));
+  // A store that cannot be used says so in one line and the game plays from memory.
+  engine.SetStore(SqliteStore::Open(o.storePath.empty() ? SqliteStore::DefaultPath() : o.storePath));
 
+  const std::string& assets = engine.assets().sourceDir();
+  std::error_code ec;
+  if (!std::filesystem::is_directory(assets, ec)) {
+    const char* env = std::getenv("GW_ASSETS");
+    std::cerr << "gunwheel: the assets folder " << assets << " does not exist"
+              << (env && *env ? " (GW_ASSETS names it)" : "") << std::endl;
+    return kUsageError;
+  }
   std::string scene = o.scene.empty() ? DefaultScene(engine) : o.scene;
   if (scene.empty()) {
-    std::cerr << "gunwheel: no scenes are listed in assets/scenes/build.json" << std::endl;
-    return 2;
+    std::cerr << "gunwheel: no scenes are listed in " << assets << "/scenes/build.json" << std::endl;
+    return kUsageError;
   }
   std::string file = engine.assets().sourceDir() + "/scenes/" + scene + ".json";
-  if (!Assets::IsName(scene) || !std::filesystem::exists(file)) {
+  if (!Assets::IsName(scene) || !std::filesystem::exists(file, ec)) {
     std::cerr << "gunwheel: unknown scene \"" << scene << "\" (no " << file << ")" << std::endl;
-    return 2;
+    return kUsageError;
   }
   try {
     engine.LoadSceneNow(scene);
   } catch (const DataError& e) {
     std::cerr << "gunwheel: cannot load scene \"" << scene << "\": " << e.what() << std::endl;
-    return 2;
+    return 1;
   }
-  if (!o.headless) AudioOutput::Use(AudioBackend::Device);
+  // A windowed run's audio system opens the sound device itself when the scene first plays;
+  // asking again here retried a missing device and said "no sound device" twice.
   if (!o.audioOut.empty() && !AudioOutput::StartRecording(o.audioOut)) return 1;
   if (!o.headless) {
     WindowOptions wo;

@@ -22,6 +22,8 @@ struct AppOptions {
   bool fullscreen = false;
   int width = 1280;
   int height = 720;
+  bool verbose = false;  // every log line, debug included
+  bool quiet = false;    // error lines only
 };
 
 // What the game adds to the engine's application.

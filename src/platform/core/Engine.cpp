@@ -1,11 +1,10 @@
 #include "platform/core/Engine.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <limits>
 #include <map>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/Assert.h"
 #include "platform/core/Log.h"
@@ -35,26 +34,30 @@ class MemoryStore final : public KeyValueStore {
     auto it = ints_.find(k);
     return it == ints_.end() ? d : it->second;
   }
-  void SetInt(const std::string& k, int v) override {
+  bool SetInt(const std::string& k, int v) override {
     strings_.erase(k);
     ints_[k] = v;
+    return true;
   }
   std::string GetString(const std::string& k, const std::string& d) override {
     auto it = strings_.find(k);
     return it == strings_.end() ? d : it->second;
   }
-  void SetString(const std::string& k, const std::string& v) override {
+  bool SetString(const std::string& k, const std::string& v) override {
     ints_.erase(k);
     strings_[k] = v;
+    return true;
   }
   bool HasKey(const std::string& k) override { return ints_.count(k) || strings_.count(k); }
-  void DeleteKey(const std::string& k) override {
+  bool DeleteKey(const std::string& k) override {
     ints_.erase(k);
     strings_.erase(k);
+    return true;
   }
-  void DeleteAll() override {
+  bool DeleteAll() override {
     ints_.clear();
     strings_.clear();
+    return true;
   }
 
  private:
@@ -177,20 +180,25 @@ void Engine::Step(int frames) {
 }
 
 void Engine::RunSeconds(double seconds) {
-  int frames = static_cast<int>(seconds * 60.0 + 0.5);
-  Step(frames);
+  // Counted in 64 bits: 4e7 s is 2.4e9 frames, which an int wrapped to nothing at all. Not
+  // positive (or NaN) runs no frame; beyond 2^63 frames is for ever in any case.
+  if (!(seconds > 0)) return;
+  const double frames = std::floor(seconds * 60.0 + 0.5);
+  const int64_t count = frames < 9.2e18 ? static_cast<int64_t>(frames) : std::numeric_limits<int64_t>::max();
+  for (int64_t i = 0; i < count; ++i) Frame(1.0 / 60.0);
 }
 
 const std::vector<std::string>& Engine::buildScenes() {
   if (!buildScenesRead_) {
     buildScenesRead_ = true;
-    std::ifstream in(assets_->sourceDir() + "/scenes/build.json");
-    if (in) {
+    std::string path = assets_->sourceDir() + "/scenes/build.json";
+    std::error_code ec;
+    // No list at all is an empty one (a test's own assets folder); a bad list is refused whole.
+    if (std::filesystem::exists(path, ec)) {
       try {
-        auto j = nlohmann::json::parse(in);
-        for (auto& s : j.at("scenes")) buildScenes_.push_back(s.get<std::string>());
-      } catch (const std::exception& e) {
-        Log::Error(std::string("assets/scenes/build.json: ") + e.what());
+        buildScenes_ = SceneLoader::ReadBuildList(path, path);
+      } catch (const DataError& e) {
+        Log::Error(std::string("scene list not read: ") + e.what());
       }
     }
   }

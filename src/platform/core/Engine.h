@@ -135,17 +135,21 @@ class SceneManager {
   static const SceneInfo& GetActiveScene();
 };
 
-// The key/value store behind the stored settings. Every write is committed at once.
+// The key/value store behind the stored settings. Every write is committed at once; each write
+// says whether it was.
 class KeyValueStore {
  public:
   virtual ~KeyValueStore() = default;
   virtual int GetInt(const std::string& key, int defaultValue) = 0;
-  virtual void SetInt(const std::string& key, int value) = 0;
+  virtual bool SetInt(const std::string& key, int value) = 0;
   virtual std::string GetString(const std::string& key, const std::string& defaultValue) = 0;
-  virtual void SetString(const std::string& key, const std::string& value) = 0;
+  virtual bool SetString(const std::string& key, const std::string& value) = 0;
   virtual bool HasKey(const std::string& key) = 0;
-  virtual void DeleteKey(const std::string& key) = 0;
-  virtual void DeleteAll() = 0;
+  virtual bool DeleteKey(const std::string& key) = 0;
+  virtual bool DeleteAll() = 0;
+  // False while what is written does not last beyond this run (a store that could not be opened
+  // and fell back to memory, or whose writes fail); the start screen says so to the player.
+  virtual bool saving() const { return true; }
 };
 
 // The stored settings, as the game calls them.

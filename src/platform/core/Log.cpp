@@ -14,6 +14,7 @@ spdlog::logger& Logger() {
   static auto logger = [] {
     auto l = spdlog::stderr_color_mt("gunwheel");
     l->set_pattern("%^%l%$: %v");
+    l->set_level(spdlog::level::trace);  // the threshold is ours (Log::SetLevel)
     return l;
   }();
   return *logger;
@@ -21,6 +22,19 @@ spdlog::logger& Logger() {
 bool& Quiet() {
   static bool quiet = false;  // a switch for the process's stderr, not game state
   return quiet;
+}
+LogLevel& Finest() {
+  static LogLevel finest = LogLevel::Info;  // likewise: how much of the log the process shows
+  return finest;
+}
+int Severity(LogLevel l) {
+  switch (l) {
+    case LogLevel::Error: return 3;
+    case LogLevel::Warn: return 2;
+    case LogLevel::Info: return 1;
+    case LogLevel::Debug: return 0;
+  }
+  return 1;
 }
 
 void Write(LogLevel level, std::string_view text, const Object* context) {
@@ -33,21 +47,37 @@ void Write(LogLevel level, std::string_view text, const Object* context) {
     if (level == LogLevel::Error) engine->CountErrorLine();
     for (LogCapture* cap : engine->logCaptures()) cap->Append({level, std::string(text), ctx});
   }
-  if (Quiet()) return;
-  if (level == LogLevel::Error) {
-    if (ctx.empty())
-      Logger().error("{}", text);
-    else
-      Logger().error("{} (on \"{}\")", text, ctx);
-  } else {
-    Logger().info("{}", text);
+  if (Quiet() || Severity(level) < Severity(Finest())) return;
+  spdlog::level::level_enum as = spdlog::level::info;
+  switch (level) {
+    case LogLevel::Error: as = spdlog::level::err; break;
+    case LogLevel::Warn: as = spdlog::level::warn; break;
+    case LogLevel::Info: as = spdlog::level::info; break;
+    case LogLevel::Debug: as = spdlog::level::debug; break;
   }
+  if (ctx.empty())
+    Logger().log(as, "{}", text);
+  else
+    Logger().log(as, "{} (on \"{}\")", text, ctx);
 }
 }  // namespace
 
 void Log::Info(std::string_view text, const Object* context) { Write(LogLevel::Info, text, context); }
 void Log::Error(std::string_view text, const Object* context) { Write(LogLevel::Error, text, context); }
+void Log::Warn(std::string_view text, const Object* context) { Write(LogLevel::Warn, text, context); }
+void Log::Debug(std::string_view text, const Object* context) { Write(LogLevel::Debug, text, context); }
 void Log::SetQuiet(bool quiet) { Quiet() = quiet; }
+void Log::SetLevel(LogLevel finest) { Finest() = finest; }
+LogLevel Log::level() { return Finest(); }
+bool Log::SetLevel(std::string_view name) {
+  for (auto [n, l] : {std::pair{"error", LogLevel::Error}, {"warn", LogLevel::Warn}, {"info", LogLevel::Info},
+                      {"debug", LogLevel::Debug}})
+    if (name == n) {
+      Finest() = l;
+      return true;
+    }
+  return false;
+}
 
 LogCapture::LogCapture() : engine_(Engine::TryGet()) {
   if (engine_) engine_->logCaptures().push_back(this);

@@ -1,5 +1,5 @@
 #pragma once
-// Diagnostics: plain lines and error lines, optionally naming the entity they concern.
+// Diagnostics: error, warning, plain and debug lines, optionally naming the entity they concern.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,7 +9,9 @@ namespace gw {
 class Engine;
 class Object;
 
-enum class LogLevel { Info, Error };
+// Error > Warn > Info > Debug in severity (the order of the values is not that order: Info and
+// Error came first and stay where they are).
+enum class LogLevel { Info, Error, Warn, Debug };
 
 struct LogLine {
   LogLevel level;
@@ -21,6 +23,13 @@ class Log {
  public:
   static void Info(std::string_view text, const Object* context = nullptr);
   static void Error(std::string_view text, const Object* context = nullptr);
+  static void Warn(std::string_view text, const Object* context = nullptr);
+  static void Debug(std::string_view text, const Object* context = nullptr);
+  // Lines as severe as `finest` or more go to stderr (default: Info); captures see every line.
+  static void SetLevel(LogLevel finest);
+  static LogLevel level();
+  // "error", "warn", "info" or "debug"; false (level unchanged) for anything else.
+  static bool SetLevel(std::string_view name);
   // Lines also go to stderr unless quiet (tests that expect errors may silence them).
   static void SetQuiet(bool quiet);
 };

@@ -33,16 +33,20 @@ std::string Assets::Resolve(const std::string& relative) const {
   for (const auto& part : rel)
     if (part == "..") escapes = true;
   if (escapes) throw DataError(relative, "not a path inside the assets folder");
+  // error_code forms: a folder that cannot be searched is "not there", not an exception out of
+  // a loader that only expects DataError.
+  std::error_code ec;
   std::string a = sourceDir_ + "/" + relative;
-  if (std::filesystem::exists(a)) return a;
+  if (std::filesystem::exists(a, ec)) return a;
   std::string b = buildDir_ + "/" + relative;
-  if (std::filesystem::exists(b)) return b;
+  if (std::filesystem::exists(b, ec)) return b;
   return a;
 }
 
 bool Assets::HasTemplate(const std::string& name) const {
   if (!IsName(name)) return false;
-  return templates_.count(name) || std::filesystem::exists(sourceDir_ + "/templates/" + name + ".json");
+  std::error_code ec;
+  return templates_.count(name) || std::filesystem::exists(sourceDir_ + "/templates/" + name + ".json", ec);
 }
 
 Entity* Assets::FindTemplate(const std::string& name) {

@@ -1,41 +1,20 @@
 #include "platform/data/SceneLoader.h"
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/data/Assets.h"
+#include "platform/data/JsonDocument.h"
 
 namespace gw {
 
 namespace {
-using Json = nlohmann::ordered_json;
-
 std::map<std::string, SceneLoader::SettingsHandler>& SettingsHandlers() {
   static std::map<std::string, SceneLoader::SettingsHandler> h;  // registered once per module
   return h;
-}
-
-Json ParseText(const std::string& text, const std::string& label) {
-  try {
-    return Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    std::string what = e.what();
-    auto pos = what.find("parse error");
-    throw DataError(label, "not valid JSON (" + (pos == std::string::npos ? what : what.substr(pos)) + ")");
-  }
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw DataError(path, "cannot open the file");
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
 }
 
 class Loader final : public LoadContext {
@@ -43,8 +22,7 @@ class Loader final : public LoadContext {
   Loader(Scene& scene, std::string file) : scene_(scene), file_(std::move(file)) {}
 
   // Scene files: build every root; template files: one root.
-  void BuildScene(const Json& j) {
-    DataNode root(&j, "$");
+  void BuildScene(const DataNode& root) {
     if (!root.isObject()) root.Fail("a scene file must be an object with \"entities\"");
     root.ForEachMember([&](const std::string& key, const DataNode& v) {
       if (key == "entities") return;
@@ -58,8 +36,7 @@ class Loader final : public LoadContext {
     ResolveAll(nullptr);
   }
 
-  Entity* BuildTemplate(const Json& j) {
-    DataNode root(&j, "$");
+  Entity* BuildTemplate(const DataNode& root) {
     Entity* e = BuildNode(root, nullptr);
     roots_.push_back(e);
     ResolveAll(e);
@@ -267,6 +244,63 @@ class Loader final : public LoadContext {
 };
 
 DataError InFile(const std::string& file, const DataError& e) { return DataError(file + ": " + e.path(), e.problem()); }
+
+// Runs one build of a file's entities; on any error nothing built is left behind and the error
+// names the file. The JSON library should not throw past DataNode's checks, but if it ever does,
+// it is still an error in this file, not an abort of the game.
+template <class Build>
+auto Guarded(Loader& loader, const std::string& label, Build&& build) {
+  try {
+    return build();
+  } catch (const DataError& e) {
+    loader.DestroyBuilt();
+    throw InFile(label, e);
+  } catch (const nlohmann::json::exception& e) {
+    loader.DestroyBuilt();
+    throw DataError(label, e.what());
+  }
+}
+
+void LoadScene(Scene& scene, const JsonDocument& doc, const std::string& label,
+               const std::function<void()>& beforeActivate) {
+  Loader loader(scene, label);
+  Guarded(loader, label, [&] { loader.BuildScene(doc.root()); });
+  if (beforeActivate) beforeActivate();
+  scene.ActivateLoaded(loader.roots());
+}
+
+Entity* BuildTemplate(Scene& scene, const JsonDocument& doc, const std::string& label) {
+  Loader loader(scene, label);
+  return Guarded(loader, label, [&] {
+    Entity* root = loader.BuildTemplate(doc.root());
+    scene.AdoptTemplate(root);
+    return root;
+  });
+}
+
+std::vector<std::string> ParseBuildList(const JsonDocument& doc, const std::string& label) {
+  try {
+    DataNode root = doc.root();
+    if (!root.isObject()) root.Fail("the build list must be an object with \"scenes\"");
+    root.ForEachMember([](const std::string& key, const DataNode& v) {
+      if (key != "scenes") v.Fail("unknown key \"" + key + "\"");
+    });
+    DataNode scenes = root.Get("scenes");
+    if (!scenes.isArray()) scenes.Fail("\"scenes\" must be a list of scene names");
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < scenes.size(); ++i) {
+      DataNode n = scenes[i];
+      std::string name = n.AsString();
+      if (!Assets::IsName(name)) n.Fail("\"" + name + "\" is not a scene name");
+      for (const auto& earlier : names)
+        if (earlier == name) n.Fail("scene \"" + name + "\" is listed twice");
+      names.push_back(std::move(name));
+    }
+    return names;
+  } catch (const DataError& e) {
+    throw InFile(label, e);
+  }
+}
 }  // namespace
 
 void SceneLoader::RegisterSettings(const std::string& key, SettingsHandler handler) {
@@ -275,37 +309,27 @@ void SceneLoader::RegisterSettings(const std::string& key, SettingsHandler handl
 
 void SceneLoader::LoadSceneText(Scene& scene, const std::string& text, const std::string& label,
                                 const std::function<void()>& beforeActivate) {
-  Json j = ParseText(text, label);
-  Loader loader(scene, label);
-  try {
-    loader.BuildScene(j);
-  } catch (const DataError& e) {
-    loader.DestroyBuilt();
-    throw InFile(label, e);
-  }
-  if (beforeActivate) beforeActivate();
-  scene.ActivateLoaded(loader.roots());
+  LoadScene(scene, JsonDocument(text, label), label, beforeActivate);
 }
 
 void SceneLoader::LoadSceneFile(Scene& scene, const std::string& path, const std::function<void()>& beforeActivate) {
-  LoadSceneText(scene, ReadFile(path), path, beforeActivate);
+  LoadScene(scene, JsonDocument::FromFile(path), path, beforeActivate);
 }
 
 Entity* SceneLoader::LoadTemplateText(Scene& scene, const std::string& text, const std::string& label) {
-  Json j = ParseText(text, label);
-  Loader loader(scene, label);
-  try {
-    Entity* root = loader.BuildTemplate(j);
-    scene.AdoptTemplate(root);
-    return root;
-  } catch (const DataError& e) {
-    loader.DestroyBuilt();
-    throw InFile(label, e);
-  }
+  return BuildTemplate(scene, JsonDocument(text, label), label);
 }
 
 Entity* SceneLoader::LoadTemplateFile(Scene& scene, const std::string& path) {
-  return LoadTemplateText(scene, ReadFile(path), path);
+  return BuildTemplate(scene, JsonDocument::FromFile(path), path);
+}
+
+std::vector<std::string> SceneLoader::ReadBuildList(const std::string& path, const std::string& label) {
+  return ParseBuildList(JsonDocument::FromFile(path, label), label);
+}
+
+std::vector<std::string> SceneLoader::ParseBuildListText(const std::string& text, const std::string& label) {
+  return ParseBuildList(JsonDocument(text, label), label);
 }
 
 }  // namespace gw

@@ -38,6 +38,10 @@ class SceneLoader {
   // Build a template tree (inactive, never awake) from a template file.
   static Entity* LoadTemplateFile(Scene& scene, const std::string& path);
   static Entity* LoadTemplateText(Scene& scene, const std::string& json, const std::string& label);
+  // The scene names of a build list ({"scenes": ["arena", ...]}), in build-index order. Whole or
+  // nothing: any bad entry throws DataError naming `label`, the JSON path and the problem.
+  static std::vector<std::string> ReadBuildList(const std::string& path, const std::string& label);
+  static std::vector<std::string> ParseBuildListText(const std::string& text, const std::string& label);
   // Scene-wide settings blocks ("physics", "navigation", "render", ...) go to the handler that
   // a module registered for that key; an unknown key is an error. Handlers run before any
   // entity is built and must not keep the node.

@@ -1,43 +1,26 @@
-// Stored settings on SQLite.
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// Stored settings on SQLite: values, persistence, damaged files, and writes that fail.
+#include <sqlite3.h>
 
-#include <filesystem>
 #include <fstream>
 
-#include "platform/core/Log.h"
+#include "StoreFixture.h"
 #include "platform/store/SqliteStore.h"
-#include "support/World.h"
 
 namespace gw::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-class Store : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("gw_store_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    path = (dir / "settings.db").string();
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
-  std::string path;
-  World world;  // for the log
-};
+using Store = StoreTest;
 
 TEST_F(Store, ValuesDefaultsKeysAndDeleteAll) {
   auto s = SqliteStore::Open(":memory:");
   ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(s->saving());
   EXPECT_EQ(s->GetInt("playerMoney", -1), -1);
   EXPECT_FALSE(s->HasKey("playerMoney"));
-  s->SetInt("playerMoney", 250);
-  s->SetString("car0", "True");
+  EXPECT_TRUE(s->SetInt("playerMoney", 250));
+  EXPECT_TRUE(s->SetString("car0", "True"));
   EXPECT_EQ(s->GetInt("playerMoney", -1), 250);
   EXPECT_EQ(s->GetString("car0", "false"), "True");
   EXPECT_TRUE(s->HasKey("car0"));
@@ -48,7 +31,9 @@ TEST_F(Store, ValuesDefaultsKeysAndDeleteAll) {
   EXPECT_EQ(s->GetInt("playerMoney", -1), 250);
   s->SetString("uni", "分数: 10");
   EXPECT_EQ(s->GetString("uni", ""), "分数: 10");
-  s->DeleteAll();
+  EXPECT_TRUE(s->DeleteKey("uni"));
+  EXPECT_FALSE(s->HasKey("uni"));
+  EXPECT_TRUE(s->DeleteAll());
   EXPECT_FALSE(s->HasKey("car0"));
   EXPECT_EQ(s->GetInt("playerMoney", -1), -1);
 }
@@ -71,6 +56,7 @@ TEST_F(Store, DamagedFileIsSetAsideAndTheGameStartsFromDefaults) {
   Log::SetQuiet(false);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->setAsidePath(), path + ".corrupt-1");
+  EXPECT_EQ(s->state(), SqliteStore::State::Saving);
   EXPECT_TRUE(fs::exists(path + ".corrupt-1"));
   EXPECT_EQ(cap.ErrorCount(), 1);
   EXPECT_TRUE(cap.Contains(path));
@@ -84,30 +70,35 @@ TEST_F(Store, DamagedFileIsSetAsideAndTheGameStartsFromDefaults) {
   EXPECT_EQ(text.substr(0, 11), "this is not");
 }
 
-TEST_F(Store, ValueWrittenJustBeforeSigkillSurvives) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    close(fds[0]);
-    auto s = SqliteStore::Open(path);
-    for (int i = 1;; ++i) {
-      s->SetInt("counter", i);
-      if (write(fds[1], &i, sizeof i) != sizeof i) _exit(1);
-    }
-  }
-  close(fds[1]);
-  int acked = 0, v = 0;
-  while (acked < 300 && read(fds[0], &v, sizeof v) == sizeof v) acked = v;
-  kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(fds[0]);
+// A disk that stops taking writes (here: another connection holds the write lock past the busy
+// wait) fails every write. Each says so; the log has the first failure and then one line a
+// minute; the store's state tells the start screen; a write that commits again clears it.
+TEST_F(Store, FailedWritesReachTheCallerAndTheLogOnceAMinute) {
+  world.ExpectErrors({"cannot write"});
   auto s = SqliteStore::Open(path);
-  ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->setAsidePath(), "");
-  EXPECT_GE(s->GetInt("counter", 0), acked);
+  ASSERT_TRUE(s->SetInt("s", 1));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  LogCapture cap;
+  Log::SetQuiet(true);
+  EXPECT_FALSE(s->SetInt("s", 2));
+  EXPECT_FALSE(s->saving());
+  EXPECT_EQ(s->state(), SqliteStore::State::WriteFailing);
+  EXPECT_FALSE(s->SetString("cgl", "zh"));
+  EXPECT_EQ(cap.ErrorCount(), 1);
+  EXPECT_TRUE(cap.Contains("cannot write \"s\""));
+  world.RunSeconds(SqliteStore::kFailureLogInterval + 1);
+  EXPECT_FALSE(s->DeleteAll());
+  EXPECT_EQ(cap.ErrorCount(), 2);
+  EXPECT_TRUE(cap.Contains("(2 writes failed)"));
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_TRUE(s->SetInt("s", 3));
+  Log::SetQuiet(false);
+  EXPECT_TRUE(s->saving());
+  EXPECT_TRUE(cap.Contains("are being saved again"));
+  EXPECT_EQ(SqliteStore::Open(path)->GetInt("s", 0), 3);
 }
 
 }  // namespace
