@@ -164,6 +164,7 @@ bool WheelSolver::LoadChassis(BodySlot& b, const btDiscreteDynamicsWorld& world,
   gravity_ = (rb.useGravity && !kinematic_) ? Load(world.getGravity()) : F4{};
   float weight = std::max(rb.mass, 1e-6f) * std::max(world.getGravity().length(), 1.0f);
   restLoad_ = weight / static_cast<float>(count_);
+  maxGripLoad_ = kLoadLimit * restLoad_;
 
   // Fast cars may take fewer sub-steps than slow ones.
   float forwardSpeed = std::abs(Dot(s.v, s.rotation[2]));
@@ -206,6 +207,10 @@ void WheelSolver::CastWheels(BodySlot& b, btCollisionWorld& world, uint32_t mask
     r.spring = wc.suspensionSpring.spring;
     r.damper = wc.suspensionSpring.damper;
     r.targetCompression = wc.suspensionSpring.targetPosition * r.travelMax;
+    r.peakGripX = std::max(0.0f, wc.forwardFriction.extremumValue * wc.forwardFriction.stiffness);
+    r.peakGripY = std::max(0.0f, wc.sidewaysFriction.extremumValue * wc.sidewaysFriction.stiffness);
+    r.rollingInvMass = r.radius * r.radius / r.inertia;
+    r.spinPerRoadImpulse = r.radius / r.inertia;
     r.omega = wc.omega_;
     r.spin = wc.spinAngle_;
     r.travel = r.travelMax;
@@ -360,11 +365,11 @@ void WheelSolver::PrepareTyres() {
     float surface = r.omega * r.radius;
     r.slip = (surface - vx) / std::max({std::abs(vx), std::abs(surface), kSlipEpsilon});
     r.slipAngle = SlipAngle(vy, std::abs(vx));
-    float gripLoad = std::min(r.load, kLoadLimit * restLoad_) * h;
+    float gripLoad = std::min(r.load, maxGripLoad_) * h;
     const WheelFrictionCurve& ff = wc.forwardFriction;
     const WheelFrictionCurve& sf = wc.sidewaysFriction;
-    float peakX = gripLoad * std::max(0.0f, ff.extremumValue * ff.stiffness);
-    float peakY = gripLoad * std::max(0.0f, sf.extremumValue * sf.stiffness);
+    float peakX = gripLoad * r.peakGripX;
+    float peakY = gripLoad * r.peakGripY;
     bool atRest = Dot(vc, vc) < kSlipEpsilon * kSlipEpsilon;  // static grip: the curves' peaks
     float maxX = atRest ? peakX : gripLoad * ff.Evaluate(r.slip);
     float maxY = atRest ? peakY : gripLoad * sf.Evaluate(r.slipAngle);
@@ -373,16 +378,15 @@ void WheelSolver::PrepareTyres() {
     // A chassis that impulses do not move (kinematic) gets an immense mass: the clamps then
     // give the full grip against the slide, as the curves allow.
     constexpr float kImmovable = 1e30f;
-    float rolling = r.radius * r.radius / r.inertia;
     float massForward;
     if (r.locked) {
       massForward = invMassForward > 0 ? 1.0f / invMassForward : kImmovable;
       r.surfaceFactor = 0;
       r.spinPerImpulse = 0;
     } else {
-      massForward = 1.0f / (rolling + invMassForward);
+      massForward = 1.0f / (r.rollingInvMass + invMassForward);
       r.surfaceFactor = r.radius;
-      r.spinPerImpulse = r.radius / r.inertia;
+      r.spinPerImpulse = r.spinPerRoadImpulse;
     }
     r.mass = F4{massForward, invMassSide > 0 ? 1.0f / invMassSide : kImmovable, 0, 0};
     bool ellipse = peakX > 0 && peakY > 0;
