@@ -30,13 +30,17 @@ F4 Splat(float s) { return F4{s, s, s, s}; }
 F4 YZX(F4 v) { return __builtin_shufflevector(v, v, 1, 2, 0, 3); }
 float Sum3(F4 t) { return t[0] + t[1] + t[2]; }
 float Dot(F4 a, F4 b) { return Sum3(a * b); }
-// The lane sums of two vectors at once, for two dot products that go together. The spare lane
-// is 0 in every vector of the solver, so it may join the sum.
-void Sum3(F4 a, F4 b, float& sa, float& sb) {
-  F4 s = __builtin_shufflevector(a, b, 0, 1, 4, 5) + __builtin_shufflevector(a, b, 2, 3, 6, 7);
-  F4 t = s + __builtin_shufflevector(s, s, 1, 0, 3, 2);
+// Lanes 0 and 1: the lane sums of a and of b (lanes 2 and 3 are left undefined), for two dot
+// products that go together. The spare lane is 0 in every vector of the solver, so it may join
+// the sum.
+F4 PairSum(F4 a, F4 b) {
+  F4 s = __builtin_shufflevector(a, b, 0, 4, 1, 5) + __builtin_shufflevector(a, b, 2, 6, 3, 7);
+  return s + __builtin_shufflevector(s, s, 2, 3, 0, 1);
+}
+void PairSum(F4 a, F4 b, float& sa, float& sb) {
+  F4 t = PairSum(a, b);
   sa = t[0];
-  sb = t[2];
+  sb = t[1];
 }
 // a × b = (a · b.yzx − a.yzx · b).yzx: three shuffles instead of four.
 F4 Cross(F4 a, F4 b) { return YZX(a * YZX(b) - YZX(a) * b); }
@@ -49,11 +53,6 @@ std::array<F4, 3> Columns(const btMatrix3x3& m) {
   return {F4{m[0][0], m[1][0], m[2][0], 0}, F4{m[0][1], m[1][1], m[2][1], 0}, F4{m[0][2], m[1][2], m[2][2], 0}};
 }
 
-// Lanes 0 and 1: the lane sums of a and of b (lanes 2 and 3 are left undefined).
-F4 PairSum(F4 a, F4 b) {
-  F4 s = __builtin_shufflevector(a, b, 0, 4, 1, 5) + __builtin_shufflevector(a, b, 2, 6, 3, 7);
-  return s + __builtin_shufflevector(s, s, 2, 3, 0, 1);
-}
 F4 Min(F4 a, F4 b) { return a < b ? a : b; }
 F4 Max(F4 a, F4 b) { return a > b ? a : b; }
 
@@ -165,6 +164,7 @@ bool WheelSolver::LoadChassis(BodySlot& b, const btDiscreteDynamicsWorld& world,
   gravity_ = (rb.useGravity && !kinematic_) ? Load(world.getGravity()) : F4{};
   float weight = std::max(rb.mass, 1e-6f) * std::max(world.getGravity().length(), 1.0f);
   restLoad_ = weight / static_cast<float>(count_);
+  maxGripLoad_ = kLoadLimit * restLoad_;
 
   // Fast cars may take fewer sub-steps than slow ones.
   float forwardSpeed = std::abs(Dot(s.v, s.rotation[2]));
@@ -207,6 +207,10 @@ void WheelSolver::CastWheels(BodySlot& b, btCollisionWorld& world, uint32_t mask
     r.spring = wc.suspensionSpring.spring;
     r.damper = wc.suspensionSpring.damper;
     r.targetCompression = wc.suspensionSpring.targetPosition * r.travelMax;
+    r.peakGripX = std::max(0.0f, wc.forwardFriction.extremumValue * wc.forwardFriction.stiffness);
+    r.peakGripY = std::max(0.0f, wc.sidewaysFriction.extremumValue * wc.sidewaysFriction.stiffness);
+    r.rollingInvMass = r.radius * r.radius / r.inertia;
+    r.spinPerRoadImpulse = r.radius / r.inertia;
     r.omega = wc.omega_;
     r.spin = wc.spinAngle_;
     r.travel = r.travelMax;
@@ -328,6 +332,7 @@ void WheelSolver::PrepareTyres() {
   for (int i = 0; i < count_; ++i) {
     WheelRun& r = runs_[static_cast<std::size_t>(i)];
     r.tyreActive = false;
+    r.impulse = F4{};  // a tyre that does not grip this sub-step pushes nothing
     if (!r.grounded) continue;
     WheelCollider& wc = *r.wc;
     // Tyre frame on the ground, steer included.
@@ -348,23 +353,23 @@ void WheelSolver::PrepareTyres() {
     r.angularForward = Mul(s.invInertia, r.armForward);
     r.angularSide = Mul(s.invInertia, r.armSide);
     float invMassForward, invMassSide;
-    Sum3(r.linearForward * r.fwd + r.armForward * r.angularForward,
-         r.linearSide * r.side + r.armSide * r.angularSide, invMassForward, invMassSide);
+    PairSum(r.linearForward * r.fwd + r.armForward * r.angularForward,
+            r.linearSide * r.side + r.armSide * r.angularSide, invMassForward, invMassSide);
     float groundForward, groundSide;
-    Sum3(r.fwd * r.groundVelocity, r.side * r.groundVelocity, groundForward, groundSide);
+    PairSum(r.fwd * r.groundVelocity, r.side * r.groundVelocity, groundForward, groundSide);
     r.groundSpeed = F4{groundForward, groundSide, 0, 0};
 
     F4 vc = s.v + Cross(s.w, arm) - r.groundVelocity;
     float vx, vy;
-    Sum3(r.fwd * vc, r.side * vc, vx, vy);
+    PairSum(r.fwd * vc, r.side * vc, vx, vy);
     float surface = r.omega * r.radius;
     r.slip = (surface - vx) / std::max({std::abs(vx), std::abs(surface), kSlipEpsilon});
     r.slipAngle = SlipAngle(vy, std::abs(vx));
-    float gripLoad = std::min(r.load, kLoadLimit * restLoad_) * h;
+    float gripLoad = std::min(r.load, maxGripLoad_) * h;
     const WheelFrictionCurve& ff = wc.forwardFriction;
     const WheelFrictionCurve& sf = wc.sidewaysFriction;
-    float peakX = gripLoad * std::max(0.0f, ff.extremumValue * ff.stiffness);
-    float peakY = gripLoad * std::max(0.0f, sf.extremumValue * sf.stiffness);
+    float peakX = gripLoad * r.peakGripX;
+    float peakY = gripLoad * r.peakGripY;
     bool atRest = Dot(vc, vc) < kSlipEpsilon * kSlipEpsilon;  // static grip: the curves' peaks
     float maxX = atRest ? peakX : gripLoad * ff.Evaluate(r.slip);
     float maxY = atRest ? peakY : gripLoad * sf.Evaluate(r.slipAngle);
@@ -373,21 +378,19 @@ void WheelSolver::PrepareTyres() {
     // A chassis that impulses do not move (kinematic) gets an immense mass: the clamps then
     // give the full grip against the slide, as the curves allow.
     constexpr float kImmovable = 1e30f;
-    float rolling = r.radius * r.radius / r.inertia;
     float massForward;
     if (r.locked) {
       massForward = invMassForward > 0 ? 1.0f / invMassForward : kImmovable;
       r.surfaceFactor = 0;
       r.spinPerImpulse = 0;
     } else {
-      massForward = 1.0f / (rolling + invMassForward);
+      massForward = 1.0f / (r.rollingInvMass + invMassForward);
       r.surfaceFactor = r.radius;
-      r.spinPerImpulse = r.radius / r.inertia;
+      r.spinPerImpulse = r.spinPerRoadImpulse;
     }
     r.mass = F4{massForward, invMassSide > 0 ? 1.0f / invMassSide : kImmovable, 0, 0};
     bool ellipse = peakX > 0 && peakY > 0;
     r.invPeak = ellipse ? F4{1.0f / peakX, 1.0f / peakY, 0, 0} : F4{};
-    r.impulse = F4{};
     r.omegaStart = r.omega;
     r.tyreActive = true;
   }
@@ -432,7 +435,7 @@ void WheelSolver::FinishTyres() {
     WheelRun& r = runs_[static_cast<std::size_t>(i)];
     if (!r.grounded) continue;
     // A braked wheel the road turned past zero stands instead.
-    if (r.tyreActive && r.wc->brakeTorque > 0 && r.omegaStart != 0 && Sign(r.omega) != Sign(r.omegaStart))
+    if (r.tyreActive && r.brakeImpulse > 0 && r.omegaStart != 0 && Sign(r.omega) != Sign(r.omegaStart))
       r.omega = 0;
     if (r.groundBody) {
       F4 tyre = r.fwd * Splat(r.impulse[0]) + r.side * Splat(r.impulse[1]);

@@ -57,6 +57,9 @@ class WheelSolver {
     // of spin, the bearing's implicit damping divisor, the brake's impulse and change of spin.
     float spinDrive = 0, spinDamping = 1, brakeImpulse = 0, brakeStop = 0;
     float spring = 0, damper = 0, targetCompression = 0;  // N/m, N·s/m, m
+    // The tyre's peak grip per unit of load, forward and sideways; the wheel's own inertia
+    // seen at the road (r²/I) and its spin per unit impulse at the road (r/I).
+    float peakGripX = 0, peakGripY = 0, rollingInvMass = 0, spinPerRoadImpulse = 0;
     // Ground found by this step's cast.
     bool hasGround = false;
     F4 point{}, normal{0, 1, 0, 0};
@@ -125,6 +128,7 @@ class WheelSolver {
   Chassis chassis_;
   F4 gravity_{};
   float restLoad_ = 0;   // each wheel's share of the weight, N
+  float maxGripLoad_ = 0;  // the load grip is worked out from at most, N
   int substeps_ = 1;
   float h_ = 0;          // sub-step, s
   float dt_ = 0;         // step, s
