@@ -5,6 +5,7 @@
 #include "platform/audio/AudioTypes.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Entity.h"
+#include "platform/store/Prefs.h"
 #include "support/World.h"
 
 namespace gw {
