@@ -2,7 +2,7 @@
 // driving in a circle on the test ground. The drive step should stay within 5 % of the physics.
 #include <benchmark/benchmark.h>
 
-#include "platform/audio/AudioTypes.h"
+#include "platform/audio/PlatformAudioTypes.h"
 #include "platform/core/Entity.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/PhysicsWorld.h"

@@ -83,10 +83,6 @@ class Engine {
     return nullptr;
   }
   void AddSystem(std::unique_ptr<EngineSystem> system, std::type_index type);
-  template <class T>
-  void InstallSystem(std::unique_ptr<T> s) {
-    AddSystem(std::move(s), typeid(T));
-  }
   void ForEachSystem(const std::function<void(EngineSystem&)>& fn);
 
   // Scenes by name and build index (assets/scenes/build.json lists the order).

@@ -8,7 +8,7 @@
 #include "platform/core/Entity.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ads/AdsTypes.h"
+#include "platform/ads/PlatformAdsTypes.h"
 #include "platform/ui/UiTypes.h"
 #include "support/World.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioTypes.h"
+#include "platform/audio/PlatformAudioTypes.h"
 #include "platform/core/Engine.h"
 #include "support/World.h"
 

@@ -1,4 +1,4 @@
-#include "platform/audio/AudioTypes.h"
+#include "platform/audio/PlatformAudioTypes.h"
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioListener.h"
