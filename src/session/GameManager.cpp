@@ -4,6 +4,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
+#include "platform/store/Prefs.h"
 #include "platform/tween/Tween.h"
 #include "session/GuiManager.h"
 

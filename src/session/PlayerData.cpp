@@ -4,6 +4,8 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/device/Device.h"
+#include "platform/store/Prefs.h"
 #include "session/LanguageIdHolder.h"
 
 namespace gw {

@@ -2,6 +2,7 @@
 
 #include "camera/CarCamera.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/store/Prefs.h"
 #include "platform/tween/Tween.h"
 #include "session/PlayerData.h"
 

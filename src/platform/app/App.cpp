@@ -11,10 +11,10 @@
 #include <iostream>
 #include <regex>
 
-#include "platform/ads/AdsTypes.h"
+#include "platform/ads/PlatformAdsTypes.h"
 #include "platform/animation/AnimationTypes.h"
 #include "platform/audio/AudioOutput.h"
-#include "platform/audio/AudioTypes.h"
+#include "platform/audio/PlatformAudioTypes.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/data/Assets.h"

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/core/Assert.h"
+#include "platform/core/KeyValueStore.h"
 #include "platform/core/Log.h"
 #include "platform/data/Assets.h"
 #include "platform/data/SceneLoader.h"
@@ -275,16 +276,6 @@ int Time::targetFrameRate() { return Engine::Get().time().targetFrameRate; }
 void Time::SetTargetFrameRate(int fps) { Engine::Get().time().targetFrameRate = fps; }
 uint64_t Time::frameCount() { return Engine::Get().time().frameCount; }
 TimeState& Time::state() { return Engine::Get().time(); }
-
-int Prefs::GetInt(const std::string& k, int d) { return Engine::Get().store().GetInt(k, d); }
-void Prefs::SetInt(const std::string& k, int v) { Engine::Get().store().SetInt(k, v); }
-std::string Prefs::GetString(const std::string& k, const std::string& d) { return Engine::Get().store().GetString(k, d); }
-void Prefs::SetString(const std::string& k, const std::string& v) { Engine::Get().store().SetString(k, v); }
-bool Prefs::HasKey(const std::string& k) { return Engine::Get().store().HasKey(k); }
-void Prefs::DeleteKey(const std::string& k) { Engine::Get().store().DeleteKey(k); }
-void Prefs::DeleteAll() { Engine::Get().store().DeleteAll(); }
-
-SystemLanguage Device::language() { return Engine::Get().options().language; }
 
 Entity* FindActiveEntity(std::string_view name) { return Engine::Get().scene().FindActiveEntity(name); }
 std::vector<Entity*> FindEntitiesWithTag(std::string_view tag) { return Engine::Get().scene().FindEntitiesWithTag(tag); }

@@ -9,6 +9,7 @@
 
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
+#include "platform/core/SystemLanguage.h"
 #include "platform/core/Time.h"
 
 namespace gw {
@@ -17,8 +18,6 @@ class KeyValueStore;
 class Assets;
 struct LogLine;
 class LogCapture;
-
-enum class SystemLanguage { English, Russian, German, Chinese, ChineseSimplified, ChineseTraditional, Other };
 
 struct EngineOptions {
   uint64_t seed = 1;
@@ -84,10 +83,6 @@ class Engine {
     return nullptr;
   }
   void AddSystem(std::unique_ptr<EngineSystem> system, std::type_index type);
-  template <class T>
-  void InstallSystem(std::unique_ptr<T> s) {
-    AddSystem(std::move(s), typeid(T));
-  }
   void ForEachSystem(const std::function<void(EngineSystem&)>& fn);
 
   // Scenes by name and build index (assets/scenes/build.json lists the order).
@@ -133,41 +128,6 @@ class SceneManager {
   static void LoadScene(const std::string& name);  // at the end of this frame
   static void LoadScene(int buildIndex);
   static const SceneInfo& GetActiveScene();
-};
-
-// The key/value store behind the stored settings. Every write is committed at once; each write
-// says whether it was.
-class KeyValueStore {
- public:
-  virtual ~KeyValueStore() = default;
-  virtual int GetInt(const std::string& key, int defaultValue) = 0;
-  virtual bool SetInt(const std::string& key, int value) = 0;
-  virtual std::string GetString(const std::string& key, const std::string& defaultValue) = 0;
-  virtual bool SetString(const std::string& key, const std::string& value) = 0;
-  virtual bool HasKey(const std::string& key) = 0;
-  virtual bool DeleteKey(const std::string& key) = 0;
-  virtual bool DeleteAll() = 0;
-  // False while what is written does not last beyond this run (a store that could not be opened
-  // and fell back to memory, or whose writes fail); the start screen says so to the player.
-  virtual bool saving() const { return true; }
-};
-
-// The stored settings, as the game calls them.
-class Prefs {
- public:
-  static int GetInt(const std::string& key, int defaultValue = 0);
-  static void SetInt(const std::string& key, int value);
-  static std::string GetString(const std::string& key, const std::string& defaultValue = "");
-  static void SetString(const std::string& key, const std::string& value);
-  static bool HasKey(const std::string& key);
-  static void DeleteKey(const std::string& key);
-  static void DeleteAll();
-};
-
-// The device, as the game sees it.
-class Device {
- public:
-  static SystemLanguage language();
 };
 
 // Lookup helpers with the game's names.

@@ -471,7 +471,7 @@ void Scene::RunWillRender() { RunList(kRenderList, &Component::OnWillRenderObjec
 void Scene::AddInvoke(Component* c, MessageId method, float delay, float rate) {
   const MethodInfo* m = c->GetType().FindMethod(method);
   if (!m || !m->call) {
-    Log::Error("Trying to Invoke method: " + c->GetType().name + "." + method.name() + " couldn't be called.", c);
+    Log::Error("Invoke: " + c->GetType().name + " has no operation \"" + method.name() + "\" to call", c);
     return;
   }
   invokes_.push_back({Ref<Component>(c), c, method, engine_.time().time + std::max(0.0f, delay), rate});
@@ -534,12 +534,12 @@ void Drive(Routine::Handle h) {
 RoutineId Scene::StartRoutine(Component* c, Routine routine) {
   if (!routine.valid()) return {};
   if (!c->entity_->activeInHierarchy_) {
-    Log::Error("Coroutine couldn't be started because the the game object '" + c->entity_->name + "' is inactive!", c);
+    Log::Error("timed routine not started: entity '" + c->entity_->name + "' is inactive", c);
     return {};
   }
   Routine::Handle h = routine.Release();
   uint64_t id = nextRoutineId_++;
-  routines_.push_back({id, Ref<Component>(c), c, c->entity_, h});
+  routines_.push_back({id, Ref<Component>(c), c, h});
   Drive(h);
   // Look the slot up again: the routine may have started others.
   for (auto& s : routines_)
@@ -558,11 +558,6 @@ void Scene::StopRoutine(RoutineId id) {
 void Scene::StopRoutines(const Component* c) {
   for (auto& s : routines_)
     if (s.ownerKey == c && s.handle) s.stopped = true;
-}
-
-void Scene::StopRoutinesOfEntityTree(const Entity& e) {
-  for (auto& s : routines_)
-    if (s.handle && s.entity->transform_->IsChildOf(*e.transform_)) s.stopped = true;
 }
 
 bool Scene::ResumeSlot(RoutineSlot& slot, Routine::Wait phase) {

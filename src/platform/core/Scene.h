@@ -90,7 +90,6 @@ class Scene {
   RoutineId StartRoutine(Component* c, Routine routine);
   void StopRoutine(RoutineId id);
   void StopRoutines(const Component* c);
-  void StopRoutinesOfEntityTree(const Entity& e);
   size_t routineCount() const { return routines_.size(); }
 
   // ---- used by the loader ----
@@ -108,7 +107,6 @@ class Scene {
   void OnComponentAdded(Component* c);
   void OnEntityActiveChanged(Entity& e, bool nowActive);
   void OnComponentEnabledChanged(Component* c);
-  void MarkListsDirty() { listsDirty_ = true; }
 
  private:
   struct Invoke {
@@ -123,7 +121,6 @@ class Scene {
     uint64_t id;
     Ref<Component> owner;
     const Component* ownerKey;
-    Entity* entity;
     Routine::Handle handle;
     bool stopped = false;
   };
@@ -134,7 +131,6 @@ class Scene {
 
   void VisitComponents(const TypeInfo& type, bool includeInactive,
                        const std::function<bool(Component*)>& fn) const;
-  void AwakeTree(Entity& e);
   void EnableComponent(Component* c);
   void DisableComponent(Component* c);
   void TearDownEntity(Entity& e);  // disable + destroy steps, children first
@@ -155,11 +151,9 @@ class Scene {
   std::vector<Ref<Component>> pendingStarts_;
   std::vector<Ref<Component>> startsScratch_;
   std::vector<Invoke> invokes_;
-  std::vector<Invoke> newInvokes_;
   std::vector<RoutineSlot> routines_;
   uint64_t nextRoutineId_ = 1;
   std::vector<PendingDestroy> destroys_;
-  std::vector<Entity*> freeQueue_;
 };
 
 }  // namespace gw

@@ -2,7 +2,7 @@
 // The device language from a locale code ("zh_CN.UTF-8", "de", "pt-BR") or the environment.
 #include <string>
 
-#include "platform/core/Engine.h"
+#include "platform/core/SystemLanguage.h"
 
 namespace gw {
 

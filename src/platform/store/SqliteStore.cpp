@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
 namespace gw {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/Engine.h"
+#include "platform/core/KeyValueStore.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -104,6 +104,12 @@ if grep -q "running headless" "$log"; then
   echo "shoot: FAIL: the game ran headless instead of in the X server's window"
   fail=1
 fi
+# The run's summary line ends with its count of error lines: a screen that looks right over a
+# run that logged errors is still a failure.
+if ! grep -q " errors=0$" "$log"; then
+  echo "shoot: FAIL: the run logged error lines (or printed no summary)"
+  fail=1
+fi
 if [ ! -s "$png" ]; then
   echo "shoot: FAIL: no screenshot written"
   exit 1

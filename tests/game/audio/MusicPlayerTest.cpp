@@ -2,9 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "audio/MusicPlayer.h"
-#include "platform/audio/AudioTypes.h"
+#include "platform/audio/PlatformAudioTypes.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Entity.h"
+#include "platform/store/Prefs.h"
 #include "support/World.h"
 
 namespace gw {

@@ -8,6 +8,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
+#include "platform/store/Prefs.h"
 #include "platform/ui/Text.h"
 #include "session/GameManager.h"
 #include "session/GuiManager.h"

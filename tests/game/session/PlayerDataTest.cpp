@@ -3,6 +3,7 @@
 #include "game/GameTypes.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/store/Prefs.h"
 #include "session/LanguageIdHolder.h"
 #include "session/PlayerData.h"
 #include "support/World.h"

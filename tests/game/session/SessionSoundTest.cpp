@@ -10,6 +10,7 @@
 #include "e2e/SessionFixture.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/KeyValueStore.h"
 #include "platform/core/Engine.h"
 
 namespace gw::testing {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/KeyValueStore.h"
 #include "platform/core/Engine.h"
 #include "session/PlayerData.h"
 #include "support/World.h"

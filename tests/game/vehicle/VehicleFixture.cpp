@@ -1,6 +1,6 @@
 #include "VehicleFixture.h"
 
-#include "platform/audio/AudioTypes.h"
+#include "platform/audio/PlatformAudioTypes.h"
 #include "platform/core/Entity.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/WheelCollider.h"

@@ -7,11 +7,11 @@
 #include "platform/ads/Ads.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/audio/AudioTypes.h"
+#include "platform/audio/PlatformAudioTypes.h"
 #include "platform/core/Entity.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ads/AdsTypes.h"
+#include "platform/ads/PlatformAdsTypes.h"
 #include "platform/ui/UiTypes.h"
 #include "support/World.h"
 

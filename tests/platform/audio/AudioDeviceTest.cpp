@@ -11,7 +11,7 @@
 #include "AudioTestClips.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/audio/AudioTypes.h"
+#include "platform/audio/PlatformAudioTypes.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
 #include "support/World.h"

@@ -9,7 +9,7 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/audio/AudioTypes.h"
+#include "platform/audio/PlatformAudioTypes.h"
 #include "platform/audio/Wav.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"

@@ -12,7 +12,7 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioStream.h"
-#include "platform/audio/AudioTypes.h"
+#include "platform/audio/PlatformAudioTypes.h"
 #include "platform/core/Entity.h"
 #include "support/World.h"
 

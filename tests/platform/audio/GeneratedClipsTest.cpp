@@ -7,7 +7,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioStream.h"
-#include "platform/audio/AudioTypes.h"
+#include "platform/audio/PlatformAudioTypes.h"
 #include "platform/core/Engine.h"
 #include "support/World.h"
 

@@ -1,4 +1,4 @@
-#include "platform/audio/AudioTypes.h"
+#include "platform/audio/PlatformAudioTypes.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "platform/ads/AdsTypes.h"
+#include "platform/ads/PlatformAdsTypes.h"
 
 #include "platform/ads/AdProvider.h"
 #include "platform/core/DataNode.h"
