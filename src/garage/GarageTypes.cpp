@@ -1,5 +1,7 @@
 #include "garage/GarageTypes.h"
 
+#include "garage/UpgradePanel.h"
+
 namespace gw {
-void RegisterGarageTypes() {}
+void RegisterGarageTypes() { RegisterTypes<UpgradePanel>(); }
 }  // namespace gw
