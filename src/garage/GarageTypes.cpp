@@ -1,7 +1,11 @@
 #include "garage/GarageTypes.h"
 
+#include "garage/GarageScreen.h"
+#include "garage/MainMenu.h"
+#include "garage/SceneButton.h"
+#include "garage/TitleCard.h"
 #include "garage/UpgradePanel.h"
 
 namespace gw {
-void RegisterGarageTypes() { RegisterTypes<UpgradePanel>(); }
+void RegisterGarageTypes() { RegisterTypes<UpgradePanel, SceneButton, TitleCard, MainMenu, GarageScreen>(); }
 }  // namespace gw
