@@ -65,6 +65,8 @@ void Dashboard::InitButtons() {
   for (std::size_t i = 0; i < transaxleButtons.size(); ++i) {
     Entity* button = Instantiate(*transaxleButtonTemplate, Vec3(0), Quat(1, 0, 0, 0), &canvas->transform());
     transaxleButtons[i] = button;
+    // The template may be an inactive entity of the scene; its copies are shown.
+    button->SetActive(true);
     if (RectTransform* rt = button->GetComponent<RectTransform>()) {
       // Screen pixels from the bottom left, in the canvas's units.
       Canvas* c = rt->canvas();
