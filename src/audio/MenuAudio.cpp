@@ -26,6 +26,8 @@ void MenuAudio::Start() {
   RefreshVolume();
   if (AudioSource* s = GetComponent<AudioSource>()) s->Play();
   entity().name = "mainMusic1";
+  // Surviving a load keeps a whole tree: as a root, the music takes no menu screen along.
+  transform().SetParent(nullptr, true);
   DontDestroyOnLoad(&entity());
 }
 
