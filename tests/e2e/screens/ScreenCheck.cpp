@@ -4,6 +4,10 @@
 //   screen_check --layout Session.json start IMAGE        the start screen
 //   screen_check --layout Session.json play IMAGE         a frame of play
 //   screen_check --layout Session.json languages EN ZH    two start screens in two languages
+//   screen_check --layout Menu.json menu IMAGE            the main menu
+//   screen_check --layout Menu.json menu_languages EN ZH  the main menu in two languages
+//   screen_check --layout Garage.json garage IMAGE        the garage
+//   screen_check --layout MissionLevel.json mission IMAGE a mission under way
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -27,6 +31,21 @@ const char* const kLanguageLabel = "Canvas/Languages/btnEng/Label";
 const char* const kScores = "Canvas/PanelGame/labelScores";
 const char* const kPause = "Canvas/PanelGame/btnPause";
 const char* const kPauseLabel = "Canvas/PanelGame/btnPause/Label";
+
+// The career screens, by their place in their own templates.
+const char* const kMenuTitle = "Canvas/Title";
+const char* const kMenuButtons[] = {"Canvas/Buttons/btnArcade", "Canvas/Buttons/btnGarage",
+                                    "Canvas/Buttons/btnShowroom", "Canvas/Buttons/btnMissions"};
+const char* const kMenuLabels[] = {"Canvas/Buttons/btnArcade/Label", "Canvas/Buttons/btnGarage/Label",
+                                   "Canvas/Buttons/btnShowroom/Label", "Canvas/Buttons/btnMissions/Label"};
+const char* const kGarageTexts[] = {"Canvas/Caption", "Canvas/labelCar", "Canvas/labelStats",
+                                    "Canvas/btnBack/Label"};
+const char* const kGarageKinds[] = {"Canvas/Upgrades/btnKind0", "Canvas/Upgrades/btnKind2",
+                                    "Canvas/Upgrades/btnKind4"};
+const char* const kGarageKindLabels[] = {"Canvas/Upgrades/btnKind0/Label", "Canvas/Upgrades/btnKind2/Label",
+                                         "Canvas/Upgrades/btnKind4/Label"};
+const char* const kMissionLabel = "MissionCanvas/labelMission";
+const char* const kMissionRestart = "MissionCanvas/btnMissionRestart/Label";
 
 class Checker {
  public:
@@ -212,7 +231,9 @@ int Usage() {
   std::fprintf(stderr,
                "usage: screen_check --layout TEMPLATE start IMAGE\n"
                "       screen_check --layout TEMPLATE play IMAGE\n"
-               "       screen_check --layout TEMPLATE languages EN_IMAGE ZH_IMAGE\n");
+               "       screen_check --layout TEMPLATE languages EN_IMAGE ZH_IMAGE\n"
+               "       screen_check --layout TEMPLATE menu|garage|mission IMAGE\n"
+               "       screen_check --layout TEMPLATE menu_languages EN_IMAGE ZH_IMAGE\n");
   return 2;
 }
 
@@ -253,6 +274,41 @@ int Run(int argc, char** argv) {
       std::snprintf(buf, sizeof buf, "%s: ink differs by %.0f%% (want <= 15%%: one title in both)", kTitle, 100 * d);
       check.Expect(d <= 0.15, buf);
       for (const char* label : {kStartLabel, kLanguageLabel}) {
+        d = check.InkDifference(*en, *zh, label);
+        std::snprintf(buf, sizeof buf, "%s: ink differs by %.0f%% (want >= 50%%)", label, 100 * d);
+        check.Expect(d >= 0.5, buf);
+      }
+    }
+  } else if (mode == "menu" && args.size() == 4) {
+    if (auto p = Open(check, args[3])) {
+      check.NotBlank(*p);
+      check.Text(*p, kMenuTitle);
+      for (const char* b : kMenuButtons) check.BlueButton(*p, b);
+      for (const char* l : kMenuLabels) check.Text(*p, l);
+      check.Text(*p, kLanguageLabel);
+    }
+  } else if (mode == "garage" && args.size() == 4) {
+    if (auto p = Open(check, args[3])) {
+      check.NotBlank(*p);
+      for (const char* t : kGarageTexts) check.Text(*p, t);
+      for (const char* b : kGarageKinds) check.BlueButton(*p, b);
+      for (const char* l : kGarageKindLabels) check.Text(*p, l);
+    }
+  } else if (mode == "mission" && args.size() == 4) {
+    if (auto p = Open(check, args[3])) {
+      check.NotBlank(*p);
+      check.Text(*p, kMissionLabel);
+      check.Text(*p, kMissionRestart);
+    }
+  } else if (mode == "menu_languages" && args.size() == 5) {
+    auto en = Open(check, args[3]);
+    auto zh = Open(check, args[4]);
+    if (en && zh) {
+      char buf[192];
+      double d = check.InkDifference(*en, *zh, kMenuTitle);
+      std::snprintf(buf, sizeof buf, "%s: ink differs by %.0f%% (want <= 15%%: one title in both)", kMenuTitle, 100 * d);
+      check.Expect(d <= 0.15, buf);
+      for (const char* label : kMenuLabels) {
         d = check.InkDifference(*en, *zh, label);
         std::snprintf(buf, sizeof buf, "%s: ink differs by %.0f%% (want >= 50%%)", label, 100 * d);
         check.Expect(d >= 0.5, buf);
