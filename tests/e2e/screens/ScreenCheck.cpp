@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,24 @@ std::optional<Picture> Open(Checker& check, const std::string& path) {
   return p;
 }
 
+// Two pictures of one screen in two languages: the title, one word in both, shows that the
+// comparison itself is sound; the localised labels must differ.
+void CompareLanguages(Checker& check, const std::string& enPath, const std::string& zhPath, const char* title,
+                      const std::vector<const char*>& labels) {
+  auto en = Open(check, enPath);
+  auto zh = Open(check, zhPath);
+  if (!en || !zh) return;
+  char buf[192];
+  double d = check.InkDifference(*en, *zh, title);
+  std::snprintf(buf, sizeof buf, "%s: ink differs by %.0f%% (want <= 15%%: one title in both)", title, 100 * d);
+  check.Expect(d <= 0.15, buf);
+  for (const char* label : labels) {
+    d = check.InkDifference(*en, *zh, label);
+    std::snprintf(buf, sizeof buf, "%s: ink differs by %.0f%% (want >= 50%%)", label, 100 * d);
+    check.Expect(d >= 0.5, buf);
+  }
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: screen_check --layout TEMPLATE start IMAGE\n"
@@ -265,20 +284,7 @@ int Run(int argc, char** argv) {
       check.Car(*p);
     }
   } else if (mode == "languages" && args.size() == 5) {
-    auto en = Open(check, args[3]);
-    auto zh = Open(check, args[4]);
-    if (en && zh) {
-      char buf[192];
-      // The title is the same word in both: it shows the comparison itself is sound.
-      double d = check.InkDifference(*en, *zh, kTitle);
-      std::snprintf(buf, sizeof buf, "%s: ink differs by %.0f%% (want <= 15%%: one title in both)", kTitle, 100 * d);
-      check.Expect(d <= 0.15, buf);
-      for (const char* label : {kStartLabel, kLanguageLabel}) {
-        d = check.InkDifference(*en, *zh, label);
-        std::snprintf(buf, sizeof buf, "%s: ink differs by %.0f%% (want >= 50%%)", label, 100 * d);
-        check.Expect(d >= 0.5, buf);
-      }
-    }
+    CompareLanguages(check, args[3], args[4], kTitle, {kStartLabel, kLanguageLabel});
   } else if (mode == "menu" && args.size() == 4) {
     if (auto p = Open(check, args[3])) {
       check.NotBlank(*p);
@@ -301,19 +307,8 @@ int Run(int argc, char** argv) {
       check.Text(*p, kMissionRestart);
     }
   } else if (mode == "menu_languages" && args.size() == 5) {
-    auto en = Open(check, args[3]);
-    auto zh = Open(check, args[4]);
-    if (en && zh) {
-      char buf[192];
-      double d = check.InkDifference(*en, *zh, kMenuTitle);
-      std::snprintf(buf, sizeof buf, "%s: ink differs by %.0f%% (want <= 15%%: one title in both)", kMenuTitle, 100 * d);
-      check.Expect(d <= 0.15, buf);
-      for (const char* label : kMenuLabels) {
-        d = check.InkDifference(*en, *zh, label);
-        std::snprintf(buf, sizeof buf, "%s: ink differs by %.0f%% (want >= 50%%)", label, 100 * d);
-        check.Expect(d >= 0.5, buf);
-      }
-    }
+    CompareLanguages(check, args[3], args[4], kMenuTitle,
+                     std::vector<const char*>(std::begin(kMenuLabels), std::end(kMenuLabels)));
   } else {
     return Usage();
   }

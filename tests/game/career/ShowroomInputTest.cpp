@@ -33,6 +33,15 @@ class ShowroomTest : public CareerTest {
     Vec3 p = Camera::main()->WorldToScreenPoint(e.transform().position() + Vec3(0, 0.4f, 0));
     return Vec2(p.x, p.y);
   }
+  // A click of mouse button `button` at a screen point, a frame for each step.
+  void ClickAt(Vec2 at, int button) {
+    ScriptedInput::MovePointer(at);
+    world->Step();
+    ScriptedInput::PressPointer(button);
+    world->Step();
+    ScriptedInput::ReleasePointer(button);
+    world->Step();
+  }
   // Lets the orbit camera settle on its target.
   void Settle() { world->RunSeconds(1.5); }
   OrbitCamera* orbit = nullptr;
@@ -129,22 +138,12 @@ TEST_F(ShowroomTest, ClickTapAndShoulderChooseTheCarThatDrivesAndIsHeard) {
   };
   drives(2);
   // A right click on car 3.
-  ScriptedInput::MovePointer(OnScreen(car(3)));
-  world->Step();
-  ScriptedInput::PressPointer(1);
-  world->Step();
-  ScriptedInput::ReleasePointer(1);
-  world->Step();
+  ClickAt(OnScreen(car(3)), 1);
   EXPECT_EQ(orbit->TargetLookAt.get(), &car(3).transform());
   drives(3);
   Settle();
   // A middle click on the ground selects nothing.
-  ScriptedInput::MovePointer(Vec2(640, 30));
-  world->Step();
-  ScriptedInput::PressPointer(2);
-  world->Step();
-  ScriptedInput::ReleasePointer(2);
-  world->Step();
+  ClickAt(Vec2(640, 30), 2);
   EXPECT_EQ(orbit->TargetLookAt.get(), &car(3).transform());
   // A tap on car 4.
   Vec2 at = OnScreen(car(4));
