@@ -30,7 +30,7 @@ void VehicleSelector::Update() {
   for (Entity* v : vehicles) {
     bool looked = orbit && orbit->TargetLookAt.get() == &v->transform();
     if (VehicleController* vc = v->GetComponent<VehicleController>()) vc->SetEnabled(looked);
-    if (AudioSource* s = v->GetComponent<AudioSource>()) s->mute = !looked;
+    Hear(*v, looked);
   }
   if (!orbit) return;
   if (Input::GetMouseButtonDown(1) || Input::GetMouseButtonDown(2)) {
@@ -39,6 +39,13 @@ void VehicleSelector::Update() {
   }
   TapSelect();
   ShoulderSelect(*orbit);
+}
+
+// The source on the car's own entity, and those below it: our cars play their engine on a child.
+void VehicleSelector::Hear(Entity& vehicle, bool heard) {
+  sources_.clear();
+  vehicle.GetComponentsInChildren<AudioSource>(sources_, true);
+  for (AudioSource* s : sources_) s->mute = !heard;
 }
 
 bool VehicleSelector::SelectAt(Vec2 screenPoint) {

@@ -10,6 +10,7 @@
 
 namespace gw {
 
+class AudioSource;
 class OrbitCamera;
 
 class VehicleSelector : public Component {
@@ -35,6 +36,8 @@ class VehicleSelector : public Component {
   void FindVehicles();
   void TapSelect();
   void ShoulderSelect(OrbitCamera& orbit);
+  void Hear(Entity& vehicle, bool heard);
+  std::vector<AudioSource*> sources_;  // scratch for Hear, kept so the frame does not allocate
   int tapFinger_ = -1;
   float tapAge_ = 0;
   Vec2 tapStart_{0};

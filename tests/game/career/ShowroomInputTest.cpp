@@ -134,6 +134,7 @@ TEST_F(ShowroomTest, ClickTapAndShoulderChooseTheCarThatDrivesAndIsHeard) {
     for (int i = 1; i <= 4; ++i) {
       EXPECT_EQ(car(i).GetComponent<VehicleController>()->enabled(), i == n) << "car " << i;
       EXPECT_EQ(car(i).GetComponent<AudioSource>()->mute, i != n) << "car " << i;
+      EXPECT_EQ(car(i).transform().Find("EngineSound")->entity().GetComponent<AudioSource>()->mute, i != n) << i;
     }
   };
   drives(2);
