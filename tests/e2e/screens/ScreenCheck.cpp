@@ -45,7 +45,7 @@ const char* const kGarageKinds[] = {"Canvas/Upgrades/btnKind0", "Canvas/Upgrades
                                     "Canvas/Upgrades/btnKind4"};
 const char* const kGarageKindLabels[] = {"Canvas/Upgrades/btnKind0/Label", "Canvas/Upgrades/btnKind2/Label",
                                          "Canvas/Upgrades/btnKind4/Label"};
-const char* const kMissionLabel = "MissionCanvas/labelMission";
+const char* const kMissionLabel = "MissionCanvas/MissionBadge/labelMission";
 const char* const kMissionRestart = "MissionCanvas/btnMissionRestart/Label";
 
 class Checker {

@@ -171,6 +171,26 @@ TEST_F(MissionLevelTest, OnlyACar4GetsTheManagersCameraDistances) {
   }
 }
 
+TEST_F(MissionLevelTest, TheBonusObjectiveStoresItsAdditiveMissionAndOnlyTheCurrentMissionCounts) {
+  StartLevel();
+  world->RunSeconds(1.5);
+  MissionScreen* screen = world->scene().FindObjectOfType<MissionScreen>();
+  ASSERT_NE(screen, nullptr);
+  screen->Complete(mission("Mission_2"));  // not the current mission: nothing moves on
+  EXPECT_EQ(PlayerData::CMission(), 1);
+
+  // The car driven (put) into the bonus objective.
+  car().transform().SetPosition(Vec3(56, 0.7f, -62));
+  world->Step(5);
+  EXPECT_EQ(PlayerData::GetMissionAdditive(1), 1);
+  EXPECT_FALSE(active("MissionAdditive_1 (bonus)"));
+  EXPECT_EQ(PlayerData::CMission(), 1);
+  // Done for good: the next load leaves it hidden.
+  world->LoadScene("missions");
+  world->Step(2);
+  EXPECT_FALSE(active("MissionAdditive_1 (bonus)"));
+}
+
 TEST_F(MissionLevelTest, AStoredMissionTheLevelLacksStartsFromTheFirst) {
   PlayerData::SetCMission(12);
   StartLevel();
