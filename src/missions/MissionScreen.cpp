@@ -1,5 +1,6 @@
 #include "missions/MissionScreen.h"
 
+#include "audio/MusicPlayer.h"
 #include "missions/MissionManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Entity.h"
@@ -16,7 +17,7 @@ GW_REGISTER(MissionScreen)
 
 void MissionScreen::Reflect(TypeBuilder<MissionScreen>& t) {
   t.Fields<&MissionScreen::labelMission, &MissionScreen::btnRestart, &MissionScreen::missionCount>()
-      .Methods<&MissionScreen::ShowCurrent, &MissionScreen::Restart>();
+      .Methods<&MissionScreen::ShowCurrent, &MissionScreen::Restart, &MissionScreen::MissionMusic>();
 }
 
 void MissionScreen::Start() {
@@ -27,6 +28,12 @@ void MissionScreen::Start() {
     });
   }
   ShowCurrent();
+  // After every first frame's start, the music player's own (its level playlist) included.
+  Invoke("MissionMusic", 0);
+}
+
+void MissionScreen::MissionMusic() {
+  if (MusicPlayer* music = FindObjectOfType<MusicPlayer>()) music->StartMissionMusic();
 }
 
 void MissionScreen::ShowCurrent() {

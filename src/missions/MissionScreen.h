@@ -2,7 +2,8 @@
 // The mission level's own flow around the mission manager: at start it shows the stored mission
 // (with the open additive ones); once the player's car is out it fits it for the mission and puts
 // it on the start point; a reached objective moves the career on to the next mission; the
-// restart button rebuilds the current mission from its template and puts the car back.
+// restart button rebuilds the current mission from its template and puts the car back. The
+// level's music plays its mission playlist.
 //
 // Rules of our missions: a normal mission is done when the car reaches its objective; the next
 // one is then the current mission (after the last, the first again) and the car starts it from
@@ -30,6 +31,8 @@ class MissionScreen : public Component {
   void ShowCurrent();
   void Complete(Entity& mission);
   void Restart();
+  // The level's music player switches to its mission playlist.
+  void MissionMusic();
 
   static void Reflect(TypeBuilder<MissionScreen>& t);
 };

@@ -1,7 +1,11 @@
 // The mission manager's missions, on a small scene of its own and on the real mission level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "audio/MusicPlayer.h"
 #include "camera/CarCamera.h"
+#include "platform/audio/AudioSource.h"
 #include "combat/PlayerHealth.h"
 #include "missions/MissionManager.h"
 #include "missions/MissionScreen.h"
@@ -198,6 +202,13 @@ TEST_F(MissionLevelTest, AStoredMissionTheLevelLacksStartsFromTheFirst) {
   EXPECT_TRUE(active("Mission_1"));
   EXPECT_TRUE(active("MissionAdditive_1 (bonus)"));
   EXPECT_FALSE(active("Mission_2"));
+  // The music is the mission playlist's.
+  world->RunSeconds(1.5);
+  MusicPlayer* music = world->scene().FindObjectOfType<MusicPlayer>();
+  ASSERT_NE(music, nullptr);
+  ASSERT_TRUE(music->a);
+  const auto& clips = music->missionMusicClips;
+  EXPECT_NE(std::find(clips.begin(), clips.end(), music->a->clip), clips.end());
 }
 
 }  // namespace
