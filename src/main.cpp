@@ -12,6 +12,8 @@ int main(int argc, char** argv) {
   hooks.start = [](gw::Engine& engine, const gw::AppOptions& o) {
     if (o.autopilot) engine.scene().CreateEntity("Autopilot")->AddComponent<gw::Autopilot>();
   };
+  // The game starts at its title card; the autopilot plays the arena, so it starts there.
+  hooks.defaultScene = [](const gw::AppOptions& o) { return o.autopilot ? std::string("arena") : std::string(); };
   hooks.summary = [](gw::Engine& engine) -> std::string {
     auto* pilot = engine.scene().FindObjectOfType<gw::Autopilot>();
     if (!pilot) return {};

@@ -1,7 +1,8 @@
 #include "audio/AudioTypes.h"
 
+#include "audio/MenuAudio.h"
 #include "audio/MusicPlayer.h"
 
 namespace gw {
-void RegisterAudioTypes() { RegisterTypes<MusicPlayer>(); }
+void RegisterAudioTypes() { RegisterTypes<MusicPlayer, MenuAudio>(); }
 }  // namespace gw

@@ -1,5 +1,7 @@
 #include "scenery/SceneryTypes.h"
 
+#include "scenery/CameraFacingMesh.h"
+
 namespace gw {
-void RegisterSceneryTypes() {}
+void RegisterSceneryTypes() { RegisterTypes<CameraFacingMesh>(); }
 }  // namespace gw

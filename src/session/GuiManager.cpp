@@ -30,6 +30,7 @@ void GuiManager::Reflect(TypeBuilder<GuiManager>& t) {
       &GuiManager::panelGameOver, &GuiManager::btnStart, &GuiManager::btnPause,
       &GuiManager::btnContinue, &GuiManager::btnPlayAgain, &GuiManager::btnRestart,
       &GuiManager::btnPMainMenu, &GuiManager::btnGOMainMenu, &GuiManager::btnEng, &GuiManager::btnCn,
+      &GuiManager::btnMenu,
       &GuiManager::labelScores, &GuiManager::labelH, &GuiManager::labelB,
       &GuiManager::labelBestScores, &GuiManager::labelTotalScores, &GuiManager::btnSound,
       &GuiManager::goSound>()
@@ -55,7 +56,14 @@ void GuiManager::Awake() {
   audioSource = entity().AddComponent<AudioSource>();
   // Room for every source a busy arena plays at once, so that pausing takes nothing from the heap.
   asList.reserve(kPausedSourcesReserved);
-  // The screen language: the stored choice, else Chinese on a Chinese device. Nothing is stored.
+  ChooseLanguage();
+  ShowSavingNotice();
+  RefreshLocalisation();
+  BtnInit();
+}
+
+// The screen language: the stored choice, else Chinese on a Chinese device. Nothing is stored.
+void GuiManager::ChooseLanguage() {
   if (Prefs::HasKey("cgl")) {
     cgl = Prefs::GetInt("cgl");
   } else {
@@ -64,9 +72,6 @@ void GuiManager::Awake() {
         device == SystemLanguage::ChineseTraditional)
       cgl = 1;
   }
-  ShowSavingNotice();
-  RefreshLocalisation();
-  BtnInit();
 }
 
 void GuiManager::ShowSavingNotice() {
@@ -79,6 +84,12 @@ void GuiManager::ShowSavingNotice() {
 
 void GuiManager::RefreshLocalisation() {
   for (LocalisationText* t : FindObjectsOfType<LocalisationText>()) t->SetLocalisation();
+}
+
+void GuiManager::StoreLanguage(int l) {
+  cgl = l;
+  Prefs::SetInt("cgl", l);
+  RefreshLocalisation();
 }
 
 void GuiManager::ShowLanguageButton() {
@@ -161,18 +172,20 @@ void GuiManager::BtnInit() {
   ok = ok && bind(btnPMainMenu, "btnPMainMenu", mainMenu);
   ok = ok && bind(btnGOMainMenu, "btnGOMainMenu", mainMenu);
   ok = ok && bind(btnEng, "btnEng", [](GuiManager& g) {
-    cgl = 0;
-    Prefs::SetInt("cgl", 0);
-    g.RefreshLocalisation();
+    StoreLanguage(0);
     g.ShowLanguageButton();
   });
   ok = ok && bind(btnCn, "btnCn", [](GuiManager& g) {
-    cgl = 1;
-    Prefs::SetInt("cgl", 1);
-    g.RefreshLocalisation();
+    StoreLanguage(1);
     g.ShowLanguageButton();
   });
   if (ok) ShowLanguageButton();
+  // The way back to the main menu is there only on scenes that have the menu to go to.
+  if (btnMenu)
+    btnMenu->onClick.AddListener([self] {
+      if (GuiManager* g = self.get()) g->PlayButtonSound();
+      SceneManager::LoadScene("menu");
+    });
 }
 
 void GuiManager::SetSC() {

@@ -32,6 +32,7 @@ class GuiManager : public Component {
   Ref<Button> btnGOMainMenu;
   Ref<Button> btnEng;
   Ref<Button> btnCn;
+  Ref<Button> btnMenu;  // on the start screen: back to the game's main menu (optional)
   Ref<Text> labelScores;       // score during play
   Ref<Text> labelH;            // health during play
   Ref<Text> labelB;            // bullets during play
@@ -50,6 +51,14 @@ class GuiManager : public Component {
   // without its screens is a scene error that ends the caller's step).
   static GuiManager* Live(const Component& caller);
 
+  // The screen language at start: the stored choice, else Chinese on a Chinese device. Nothing
+  // is stored. Shared with the main menu, which comes before any session.
+  static void ChooseLanguage();
+  // Every live LocalisationText reads cgl again.
+  static void RefreshLocalisation();
+  // A language button: cgl = l, stored under "cgl", every localised text refreshed.
+  static void StoreLanguage(int l);
+
   void BtnInit();
   void SetSC();  // the start action
   void SetScores(int a);
@@ -62,7 +71,6 @@ class GuiManager : public Component {
  private:
   void PlayButtonSound();
   void PauseAllAudio();
-  void RefreshLocalisation();
   void ShowLanguageButton();
   void ShowSavingNotice();
   void ReloadScene();

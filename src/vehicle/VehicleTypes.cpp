@@ -3,6 +3,7 @@
 #include "platform/core/Component.h"
 #include "vehicle/CenterOfMassSetter.h"
 #include "vehicle/ControlButtons.h"
+#include "vehicle/Dashboard.h"
 #include "vehicle/HoldButtonAxis.h"
 #include "vehicle/KeyboardCarInput.h"
 #include "vehicle/PressAxis.h"
@@ -13,6 +14,6 @@
 namespace gw {
 void RegisterVehicleTypes() {
   RegisterTypes<VehicleController, HoldButtonAxis, SharedHoldButtonAxis, PressAxis, ControlButtons,
-                KeyboardCarInput, TrailerController, CenterOfMassSetter>();
+                KeyboardCarInput, TrailerController, CenterOfMassSetter, Dashboard>();
 }
 }  // namespace gw

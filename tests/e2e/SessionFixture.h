@@ -51,7 +51,8 @@ class SessionTest : public ::testing::Test {
     Entity* e = Find(name);
     ASSERT_NE(e, nullptr) << name << " is not on screen";
     Vec2 at = e->GetComponent<RectTransform>()->screenRect().center();
-    ASSERT_EQ(EventSystem::Get().PressTargetAt(at), e) << name << " is covered at its centre";
+    ASSERT_EQ(EventSystem::Get().PressTargetAt(at), e)
+        << name << " is covered at its centre by " << EventSystem::Get().PressTargetAt(at)->name;
     EventSystem::Get().Tap(at);
     world->Step();
   }

@@ -271,7 +271,9 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
               << (env && *env ? " (GW_ASSETS names it)" : "") << std::endl;
     return kUsageError;
   }
-  std::string scene = o.scene.empty() ? DefaultScene(engine) : o.scene;
+  std::string scene = o.scene;
+  if (scene.empty() && hooks.defaultScene) scene = hooks.defaultScene(o);
+  if (scene.empty()) scene = DefaultScene(engine);
   if (scene.empty()) {
     std::cerr << "gunwheel: no scenes are listed in " << assets << "/scenes/build.json" << std::endl;
     return kUsageError;

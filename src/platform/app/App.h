@@ -31,6 +31,8 @@ struct GameHooks {
   std::function<void()> registerTypes;                  // the game's component types
   std::function<void(Engine&, const AppOptions&)> start;  // after the first scene load (autopilot)
   std::function<std::string(Engine&)> summary;           // extra fields of the summary line
+  // The scene to start without --scene; empty (or no hook): the first scene of the build list.
+  std::function<std::string(const AppOptions&)> defaultScene;
 };
 
 // Parses argv, runs, returns the process exit code.

@@ -4,9 +4,14 @@
 //   screen_check --layout Session.json start IMAGE        the start screen
 //   screen_check --layout Session.json play IMAGE         a frame of play
 //   screen_check --layout Session.json languages EN ZH    two start screens in two languages
+//   screen_check --layout Menu.json menu IMAGE            the main menu
+//   screen_check --layout Menu.json menu_languages EN ZH  the main menu in two languages
+//   screen_check --layout Garage.json garage IMAGE        the garage
+//   screen_check --layout MissionLevel.json mission IMAGE a mission under way
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,6 +32,21 @@ const char* const kLanguageLabel = "Canvas/Languages/btnEng/Label";
 const char* const kScores = "Canvas/PanelGame/labelScores";
 const char* const kPause = "Canvas/PanelGame/btnPause";
 const char* const kPauseLabel = "Canvas/PanelGame/btnPause/Label";
+
+// The career screens, by their place in their own templates.
+const char* const kMenuTitle = "Canvas/Title";
+const char* const kMenuButtons[] = {"Canvas/Buttons/btnArcade", "Canvas/Buttons/btnGarage",
+                                    "Canvas/Buttons/btnShowroom", "Canvas/Buttons/btnMissions"};
+const char* const kMenuLabels[] = {"Canvas/Buttons/btnArcade/Label", "Canvas/Buttons/btnGarage/Label",
+                                   "Canvas/Buttons/btnShowroom/Label", "Canvas/Buttons/btnMissions/Label"};
+const char* const kGarageTexts[] = {"Canvas/Caption", "Canvas/labelCar", "Canvas/labelStats",
+                                    "Canvas/btnBack/Label"};
+const char* const kGarageKinds[] = {"Canvas/Upgrades/btnKind0", "Canvas/Upgrades/btnKind2",
+                                    "Canvas/Upgrades/btnKind4"};
+const char* const kGarageKindLabels[] = {"Canvas/Upgrades/btnKind0/Label", "Canvas/Upgrades/btnKind2/Label",
+                                         "Canvas/Upgrades/btnKind4/Label"};
+const char* const kMissionLabel = "MissionCanvas/MissionBadge/labelMission";
+const char* const kMissionRestart = "MissionCanvas/btnMissionRestart/Label";
 
 class Checker {
  public:
@@ -208,11 +228,31 @@ std::optional<Picture> Open(Checker& check, const std::string& path) {
   return p;
 }
 
+// Two pictures of one screen in two languages: the title, one word in both, shows that the
+// comparison itself is sound; the localised labels must differ.
+void CompareLanguages(Checker& check, const std::string& enPath, const std::string& zhPath, const char* title,
+                      const std::vector<const char*>& labels) {
+  auto en = Open(check, enPath);
+  auto zh = Open(check, zhPath);
+  if (!en || !zh) return;
+  char buf[192];
+  double d = check.InkDifference(*en, *zh, title);
+  std::snprintf(buf, sizeof buf, "%s: ink differs by %.0f%% (want <= 15%%: one title in both)", title, 100 * d);
+  check.Expect(d <= 0.15, buf);
+  for (const char* label : labels) {
+    d = check.InkDifference(*en, *zh, label);
+    std::snprintf(buf, sizeof buf, "%s: ink differs by %.0f%% (want >= 50%%)", label, 100 * d);
+    check.Expect(d >= 0.5, buf);
+  }
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: screen_check --layout TEMPLATE start IMAGE\n"
                "       screen_check --layout TEMPLATE play IMAGE\n"
-               "       screen_check --layout TEMPLATE languages EN_IMAGE ZH_IMAGE\n");
+               "       screen_check --layout TEMPLATE languages EN_IMAGE ZH_IMAGE\n"
+               "       screen_check --layout TEMPLATE menu|garage|mission IMAGE\n"
+               "       screen_check --layout TEMPLATE menu_languages EN_IMAGE ZH_IMAGE\n");
   return 2;
 }
 
@@ -244,20 +284,31 @@ int Run(int argc, char** argv) {
       check.Car(*p);
     }
   } else if (mode == "languages" && args.size() == 5) {
-    auto en = Open(check, args[3]);
-    auto zh = Open(check, args[4]);
-    if (en && zh) {
-      char buf[192];
-      // The title is the same word in both: it shows the comparison itself is sound.
-      double d = check.InkDifference(*en, *zh, kTitle);
-      std::snprintf(buf, sizeof buf, "%s: ink differs by %.0f%% (want <= 15%%: one title in both)", kTitle, 100 * d);
-      check.Expect(d <= 0.15, buf);
-      for (const char* label : {kStartLabel, kLanguageLabel}) {
-        d = check.InkDifference(*en, *zh, label);
-        std::snprintf(buf, sizeof buf, "%s: ink differs by %.0f%% (want >= 50%%)", label, 100 * d);
-        check.Expect(d >= 0.5, buf);
-      }
+    CompareLanguages(check, args[3], args[4], kTitle, {kStartLabel, kLanguageLabel});
+  } else if (mode == "menu" && args.size() == 4) {
+    if (auto p = Open(check, args[3])) {
+      check.NotBlank(*p);
+      check.Text(*p, kMenuTitle);
+      for (const char* b : kMenuButtons) check.BlueButton(*p, b);
+      for (const char* l : kMenuLabels) check.Text(*p, l);
+      check.Text(*p, kLanguageLabel);
     }
+  } else if (mode == "garage" && args.size() == 4) {
+    if (auto p = Open(check, args[3])) {
+      check.NotBlank(*p);
+      for (const char* t : kGarageTexts) check.Text(*p, t);
+      for (const char* b : kGarageKinds) check.BlueButton(*p, b);
+      for (const char* l : kGarageKindLabels) check.Text(*p, l);
+    }
+  } else if (mode == "mission" && args.size() == 4) {
+    if (auto p = Open(check, args[3])) {
+      check.NotBlank(*p);
+      check.Text(*p, kMissionLabel);
+      check.Text(*p, kMissionRestart);
+    }
+  } else if (mode == "menu_languages" && args.size() == 5) {
+    CompareLanguages(check, args[3], args[4], kMenuTitle,
+                     std::vector<const char*>(std::begin(kMenuLabels), std::end(kMenuLabels)));
   } else {
     return Usage();
   }

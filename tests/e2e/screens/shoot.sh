@@ -3,7 +3,8 @@
 #
 #   shoot.sh SOURCE_DIR GAME CHECKER PNG MODE [game options...]
 #
-# MODE is what screen_check looks for ("start" or "play"). The PNG and the game's output (next
+# MODE is what screen_check looks for ("start" or "play" on the session's screens; "menu",
+# "garage" or "mission" on the career's, each checked against its own template). The PNG and the game's output (next
 # to it, .log) stay behind for a person to look at. Exits 77 when no X server can be started.
 set -uo pipefail
 
@@ -115,5 +116,11 @@ if [ ! -s "$png" ]; then
   exit 1
 fi
 echo "shoot: artifact $png"
-"$checker" --layout "$src/assets/templates/Session.json" "$mode" "$png" || fail=1
+case $mode in
+  menu) layout=Menu ;;
+  garage) layout=Garage ;;
+  mission) layout=MissionLevel ;;
+  *) layout=Session ;;
+esac
+"$checker" --layout "$src/assets/templates/$layout.json" "$mode" "$png" || fail=1
 exit $fail
