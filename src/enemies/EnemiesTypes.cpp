@@ -6,6 +6,7 @@
 #include "enemies/ArenaSpawner.h"
 #include "enemies/GunnerAI.h"
 #include "enemies/GunnerAISounds.h"
+#include "enemies/HitFlash.h"
 #include "enemies/MeleeAI.h"
 #include "enemies/MeleeAISounds.h"
 #include "enemies/SpawnManager.h"
@@ -13,7 +14,7 @@
 
 namespace gw {
 void RegisterEnemiesTypes() {
-  RegisterTypes<AIBase, MeleeAI, GunnerAI, AIAnimationRelay, MeleeAISounds, GunnerAISounds, ArenaSpawner,
+  RegisterTypes<AIBase, MeleeAI, GunnerAI, AIAnimationRelay, MeleeAISounds, GunnerAISounds, HitFlash, ArenaSpawner,
       ZoneActivator, AIDespawner, SpawnManager>();
 }
 }  // namespace gw
