@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "combat/CarCollision.h"
+#include "combat/PlayerHealth.h"
 #include "enemies/ArenaSpawner.h"
 #include "game/GameTypes.h"
 #include "platform/app/App.h"
@@ -55,6 +56,7 @@ class EnemyLevel : public ::testing::Test {
     box->center = Vec3(0, 0.75f, 0);
     box->size = Vec3(2, 1.5f, 4);
     counter = car->AddComponent<DamageCounter>();
+    car->AddComponent<PlayerHealth>();  // how enemies, zones and despawners find the car
   }
 
   Entity& Template(const std::string& name) { return *world.engine().assets().FindTemplate(name); }
