@@ -1,9 +1,12 @@
 # Common flags for every Gunwheel target.
 function(gw_target_defaults target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
-    -Wno-missing-field-initializers)
-  # Debug and sanitizer builds check documented preconditions (GW_ASSERT).
-  target_compile_definitions(${target} PRIVATE $<$<CONFIG:Debug>:GW_ASSERTS>)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  if(GW_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(GW_ASSERTS)
+    target_compile_definitions(${target} PRIVATE GW_ASSERTS)
+  endif()
   if(GW_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
       -fno-sanitize-recover=undefined)
@@ -21,30 +24,9 @@ function(gw_module name)
   target_link_libraries(gw_platform INTERFACE gw_${name})
 endfunction()
 
-# While several people work in one tree, a test whose sources are not all there yet is skipped
-# with a warning instead of breaking everyone's configure. The presets (and so CI) are strict.
-option(GW_STRICT "Fail when a listed test source is missing" OFF)
-function(gw_sources_present out)
-  foreach(src ${ARGN})
-    if(NOT IS_ABSOLUTE ${src})
-      set(src ${CMAKE_CURRENT_SOURCE_DIR}/${src})
-    endif()
-    if(NOT EXISTS ${src})
-      set(${out} FALSE PARENT_SCOPE)
-      return()
-    endif()
-  endforeach()
-  set(${out} TRUE PARENT_SCOPE)
-endfunction()
-
 # gw_test(name LABEL label SOURCES ... LIBS ...): a GoogleTest executable registered with CTest.
 function(gw_test name)
   cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
-  gw_sources_present(_present ${T_SOURCES})
-  if(NOT _present AND NOT GW_STRICT)
-    message(WARNING "${name}: some sources are missing; skipped")
-    return()
-  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} gw_testing GTest::gtest GTest::gmock GTest::gtest_main)
   gw_target_defaults(${name})

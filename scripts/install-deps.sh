@@ -9,6 +9,7 @@ packages=(
   nlohmann-json3-dev libglm-dev libspdlog-dev libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei xvfb xauth libgl1-mesa-dri libegl-mesa0 sox
+  desktop-file-utils appstream
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test (labels: platform, game, e2e),
-# then builds and runs them again under AddressSanitizer + UndefinedBehaviorSanitizer.
+# then builds and runs them again under AddressSanitizer + UndefinedBehaviorSanitizer, and last
+# builds the game the plain way (no preset, Release).
 # Arguments go to both ctest runs (e.g. -L platform).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,3 +12,8 @@ ctest --preset release "$@"
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize
 ctest --preset sanitize "$@"
+# The plain command-line build a newcomer types, without presets: GCC's -O3 of Release raises
+# warnings the presets' optimisation levels never see, so it is built here too, warnings as
+# errors, the game only (no tests, no benchmarks).
+cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=Release -DGW_WERROR=ON -DGW_BUILD_TESTS=OFF -DGW_BUILD_BENCH=OFF >/dev/null
+cmake --build build/plain --target gunwheel --parallel

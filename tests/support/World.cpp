@@ -1,5 +1,8 @@
 #include "World.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/data/SceneLoader.h"
@@ -19,9 +22,34 @@ World::World(WorldOptions o) {
   eo.screenHeight = o.screenHeight;
   eo.assetsDir = o.assetsDir;
   engine_ = std::make_unique<Engine>(eo);  // its default store is in memory
+  log_ = std::make_unique<LogCapture>();    // joins the engine just made
 }
 
-World::~World() = default;
+World::~World() {
+  for (const std::string& line : UnexpectedErrors()) ADD_FAILURE() << "unexpected error line: " << line;
+  for (const std::string& text : expected_) {
+    bool seen = std::any_of(log_->lines().begin(), log_->lines().end(), [&](const LogLine& l) {
+      return l.level == LogLevel::Error && l.text.find(text) != std::string::npos;
+    });
+    if (!seen) ADD_FAILURE() << "expected an error line containing \"" << text << "\", none came";
+  }
+  log_.reset();  // before its engine
+}
+
+void World::ExpectErrors(std::initializer_list<std::string> texts) {
+  expected_.insert(expected_.end(), texts.begin(), texts.end());
+}
+
+std::vector<std::string> World::UnexpectedErrors() const {
+  std::vector<std::string> out;
+  for (const LogLine& l : log_->lines()) {
+    if (l.level != LogLevel::Error) continue;
+    bool claimed = std::any_of(expected_.begin(), expected_.end(),
+                               [&](const std::string& t) { return l.text.find(t) != std::string::npos; });
+    if (!claimed) out.push_back(l.context.empty() ? l.text : l.text + " (on \"" + l.context + "\")");
+  }
+  return out;
+}
 
 void World::LoadSceneText(const std::string& json, const std::string& label) {
   SceneLoader::LoadSceneText(scene(), json, label);

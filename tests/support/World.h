@@ -3,7 +3,6 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -35,14 +34,18 @@ class World {
   Entity* CreateEntity(const std::string& name, Transform* parent = nullptr) {
     return scene().CreateEntity(name, parent);
   }
-  // Error lines this test provokes on purpose: each entry claims the lines that contain it.
-  void ExpectErrors(std::initializer_list<std::string_view> texts) {
-    for (std::string_view t : texts) expectedErrors_.emplace_back(t);
-  }
+
+  // A test fails when its world logged an error line nobody expected. The error lines a test
+  // provokes on purpose are claimed here: each entry claims every error line that contains it,
+  // and an entry that claimed none by the end fails the test too. Checked when the world ends.
+  void ExpectErrors(std::initializer_list<std::string> texts);
+  // The error lines so far that no entry claims (what the end of the world will report).
+  std::vector<std::string> UnexpectedErrors() const;
 
  private:
   std::unique_ptr<Engine> engine_;
-  std::vector<std::string> expectedErrors_;
+  std::unique_ptr<LogCapture> log_;
+  std::vector<std::string> expected_;
 };
 
 }  // namespace gw::testing

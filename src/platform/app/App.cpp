@@ -7,44 +7,23 @@
 #include <filesystem>
 #include <iostream>
 
+#include "platform/ads/AdsTypes.h"
+#include "platform/animation/AnimationTypes.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/AudioTypes.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/data/Assets.h"
 #include "platform/device/DeviceLanguage.h"
-#include "platform/store/SqliteStore.h"
-
-#if GW_HAS_PHYSICS
-#include "platform/physics/PhysicsTypes.h"
-#endif
-#if GW_HAS_NAV
+#include "platform/input/InputTypes.h"
 #include "platform/nav/NavTypes.h"
-#endif
-#if GW_HAS_ANIMATION
-#include "platform/animation/AnimationTypes.h"
-#endif
-#if GW_HAS_POOL
+#include "platform/physics/PhysicsTypes.h"
 #include "platform/pool/PoolTypes.h"
-#endif
-#if GW_HAS_AUDIO
-#include "platform/audio/AudioOutput.h"
-#include "platform/audio/AudioTypes.h"
-#endif
-#if GW_HAS_RENDER
 #include "platform/render/RenderSystem.h"
 #include "platform/render/RenderTypes.h"
-#endif
-#if GW_HAS_UI
-#include "platform/ui/UiTypes.h"
-#endif
-#if GW_HAS_INPUT
-#include "platform/input/InputTypes.h"
-#endif
-#if GW_HAS_TWEEN
+#include "platform/store/SqliteStore.h"
 #include "platform/tween/TweenTypes.h"
-#endif
-#if GW_HAS_ADS
-#include "platform/ads/AdsTypes.h"
-#endif
+#include "platform/ui/UiTypes.h"
 
 #ifndef GW_VERSION
 #define GW_VERSION "0.0.0"
@@ -53,36 +32,16 @@
 namespace gw {
 
 void RegisterPlatformTypes() {
-#if GW_HAS_PHYSICS
   RegisterPlatformPhysicsTypes();
-#endif
-#if GW_HAS_NAV
   RegisterPlatformNavTypes();
-#endif
-#if GW_HAS_ANIMATION
   RegisterPlatformAnimationTypes();
-#endif
-#if GW_HAS_POOL
   RegisterPlatformPoolTypes();
-#endif
-#if GW_HAS_AUDIO
   RegisterPlatformAudioTypes();
-#endif
-#if GW_HAS_RENDER
   RegisterPlatformRenderTypes();
-#endif
-#if GW_HAS_UI
   RegisterPlatformUiTypes();
-#endif
-#if GW_HAS_INPUT
   RegisterPlatformInputTypes();
-#endif
-#if GW_HAS_TWEEN
   RegisterPlatformTweenTypes();
-#endif
-#if GW_HAS_ADS
   RegisterPlatformAdsTypes();
-#endif
 }
 
 std::string SummaryLine(Engine& engine) {
@@ -110,20 +69,17 @@ void PrintSummary(Engine& engine, const GameHooks& hooks) {
     std::string extra = hooks.summary(engine);
     if (!extra.empty()) line += " " + extra;
   }
+  // Last, so a run that went wrong somewhere says so at the end of the line it is judged by.
+  line += " errors=" + std::to_string(engine.errorLines());
   std::cout << line << std::endl;
 }
 
 bool Screenshot(Engine& engine, const AppOptions& o) {
   if (o.screenshot.empty()) return true;
-#if GW_HAS_RENDER
   if (engine.GetSystem<RenderSystem>().SaveScreenshot(o.screenshot)) {
     std::cerr << "gunwheel: screenshot written to " << o.screenshot << std::endl;
     return true;
   }
-#else
-  (void)engine;
-  Log::Error("screenshots need the rendering module, which this build lacks");
-#endif
   return false;
 }
 
@@ -134,7 +90,6 @@ int RunHeadless(Engine& engine, const AppOptions& o, const GameHooks& hooks) {
   return Screenshot(engine, o) ? 0 : 1;
 }
 
-#if GW_HAS_RENDER
 // Windowed: wall clock, the target frame rate honoured by Present().
 int RunWindowed(Engine& engine, const AppOptions& o, const GameHooks& hooks) {
   auto& render = engine.GetSystem<RenderSystem>();
@@ -151,7 +106,6 @@ int RunWindowed(Engine& engine, const AppOptions& o, const GameHooks& hooks) {
   PrintSummary(engine, hooks);
   return Screenshot(engine, o) ? 0 : 1;
 }
-#endif
 
 }  // namespace
 
@@ -216,11 +170,8 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
     std::cerr << "gunwheel: cannot load scene \"" << scene << "\": " << e.what() << std::endl;
     return 2;
   }
-#if GW_HAS_AUDIO
   if (!o.headless) AudioOutput::Use(AudioBackend::Device);
   if (!o.audioOut.empty() && !AudioOutput::StartRecording(o.audioOut)) return 1;
-#endif
-#if GW_HAS_RENDER
   if (!o.headless) {
     WindowOptions wo;
     wo.width = o.width;
@@ -231,17 +182,9 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
       o.headless = true;
     }
   }
-#else
-  if (!o.headless) {
-    std::cerr << "gunwheel: this build has no rendering module, running headless" << std::endl;
-    o.headless = true;
-  }
-#endif
   if (hooks.start) hooks.start(engine, o);
 
-#if GW_HAS_RENDER
   if (!o.headless) return RunWindowed(engine, o, hooks);
-#endif
   return RunHeadless(engine, o, hooks);
 }
 

@@ -1,11 +1,13 @@
 #include "platform/core/Engine.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/data/Assets.h"
 #include "platform/data/SceneLoader.h"
@@ -60,9 +62,22 @@ class MemoryStore final : public KeyValueStore {
   std::map<std::string, std::string> strings_;
 };
 
+// An installed game finds its data beside itself (bin/../share/gunwheel/assets), wherever it was
+// installed; a game run from its build tree has none there and uses the tree's folders.
+std::string InstalledAssetsDir() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  fs::path dir = exe.parent_path().parent_path() / "share" / "gunwheel" / "assets";
+  if (!fs::is_directory(dir / "scenes", ec)) return {};
+  return dir.string();
+}
+
 std::string DirFromEnv(const char* var, const std::string& given, const char* fallback) {
   if (!given.empty()) return given;
   if (const char* v = std::getenv(var); v && *v) return v;
+  if (std::string installed = InstalledAssetsDir(); !installed.empty()) return installed;
   return fallback;
 }
 }  // namespace
@@ -88,7 +103,10 @@ Engine::~Engine() {
   tCurrent = outer != this ? outer : (tLive.empty() ? nullptr : tLive.back());
 }
 
-Engine& Engine::Get() { return *tCurrent; }
+Engine& Engine::Get() {
+  GW_ASSERT(tCurrent, "Engine::Get() with no engine: make an Engine (or a testing::World) first");
+  return *tCurrent;
+}
 Engine* Engine::TryGet() { return tCurrent; }
 
 void Engine::SetStore(std::unique_ptr<KeyValueStore> store) { store_ = std::move(store); }

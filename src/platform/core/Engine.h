@@ -99,6 +99,9 @@ class Engine {
 
   // Log capture hooks (see LogCapture).
   std::vector<LogCapture*>& logCaptures() { return captures_; }
+  // Error lines written while this engine was current (the summary line of a run reports it).
+  int errorLines() const { return errorLines_; }
+  void CountErrorLine() { ++errorLines_; }
 
  private:
   struct SystemEntry {
@@ -121,6 +124,7 @@ class Engine {
   std::vector<std::pair<int, std::function<void(const SceneInfo&)>>> sceneLoaded_;
   int nextListener_ = 1;
   std::vector<LogCapture*> captures_;
+  int errorLines_ = 0;
 };
 
 // Scene switching as the game calls it.

@@ -63,18 +63,41 @@ void Entity::SendMessage(std::string_view name, MessageArg arg, SendMessageOptio
   SendMessage(MessageId(name), arg, opt);
 }
 
-void Entity::SendMessage(MessageId id, const MessageArg& arg, SendMessageOptions opt) const {
-  if (!activeInHierarchy_) return;
+namespace {
+// Marks an entity's handlers as running for the length of one delivery. The loops below read
+// the entity again after every handler, so the entity must outlive them: Scene::DestroyImmediate
+// sees the mark and leaves the entity to the end of the frame.
+class HandlerScope {
+ public:
+  explicit HandlerScope(int& depth) : depth_(depth) { ++depth_; }
+  ~HandlerScope() { --depth_; }
+  HandlerScope(const HandlerScope&) = delete;
+  HandlerScope& operator=(const HandlerScope&) = delete;
+
+ private:
+  int& depth_;
+};
+}  // namespace
+
+bool Entity::DeliverMessage(MessageId id, const MessageArg& arg) const {
+  HandlerScope running(runningHandlers_);
   bool received = false;
+  // By index: a handler may add components to its own entity.
   for (std::size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i].get();
     const MethodInfo* m = c->type_->FindMethod(id);
     if (m && m->call) {
       received = true;
       m->call(c, arg);
-      if (!alive_) return;
+      if (!alive_) break;
     }
   }
+  return received;
+}
+
+void Entity::SendMessage(MessageId id, const MessageArg& arg, SendMessageOptions opt) const {
+  if (!activeInHierarchy_) return;
+  bool received = DeliverMessage(id, arg);
   if (!received && opt == SendMessageOptions::RequireReceiver)
     Log::Error("SendMessage " + id.name() + " has no receiver!", this);
 }
@@ -94,14 +117,13 @@ void Entity::BroadcastMessage(std::string_view name, MessageArg arg, SendMessage
   MessageId id(name);
   std::vector<Entity*> tree;
   AppendTree(tree);
+  // A handler may destroy another entity of the tree at once: hold handles, not pointers.
+  std::vector<Ref<Entity>> live(tree.begin(), tree.end());
   bool any = false;
-  for (Entity* e : tree) {
-    if (!e->activeInHierarchy_) continue;
-    for (auto& c : e->components_)
-      if (auto* m = c->GetType().FindMethod(id); m && m->call) {
-        any = true;
-        m->call(c.get(), arg);
-      }
+  for (const Ref<Entity>& r : live) {
+    Entity* e = r.get();
+    if (!e || !e->activeInHierarchy_) continue;
+    any |= e->DeliverMessage(id, arg);
   }
   if (!any && opt == SendMessageOptions::RequireReceiver)
     Log::Error("BroadcastMessage " + id.name() + " has no receiver!", this);

@@ -81,6 +81,9 @@ class Entity final : public Object {
   void BroadcastMessage(std::string_view name, MessageArg arg = {},
                         SendMessageOptions opt = SendMessageOptions::DontRequireReceiver) const;
 
+  // True while one of its message handlers runs (an immediate destroy is refused then).
+  bool handlerRunning() const { return runningHandlers_ > 0; }
+
   // Appends this entity and all its descendants, parents before children, children in order.
   void AppendTree(std::vector<Entity*>& out) const;
 
@@ -102,6 +105,8 @@ class Entity final : public Object {
   friend class Transform;
   Entity(Scene& scene, std::string name);
   void RefreshActiveInHierarchy();  // after SetActive or a parent change
+  // Calls the operation on every component that has it; true if any had it.
+  bool DeliverMessage(MessageId id, const MessageArg& arg) const;
 
   Scene* scene_;
   Transform* transform_ = nullptr;
@@ -113,6 +118,9 @@ class Entity final : public Object {
   bool persistent_ = false;  // survives scene loads
   bool alive_ = true;        // false once torn down (components' OnDestroy ran)
   bool building_ = false;    // being built by a load or clone: no creation steps yet
+  // Message handlers of this entity on the stack. While it is above zero the entity is not
+  // freed under the delivery loop: an immediate destroy of it waits for the end of the frame.
+  mutable int runningHandlers_ = 0;
 };
 
 // ---- inline pieces that need the full Entity ---------------------------------------------

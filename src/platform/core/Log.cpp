@@ -29,8 +29,10 @@ void Write(LogLevel level, std::string_view text, const Object* context) {
     ctx = e->name;
   else if (auto* c = dynamic_cast<const Component*>(context))
     ctx = c->entity().name;
-  if (Engine* engine = Engine::TryGet())
+  if (Engine* engine = Engine::TryGet()) {
+    if (level == LogLevel::Error) engine->CountErrorLine();
     for (LogCapture* cap : engine->logCaptures()) cap->Append({level, std::string(text), ctx});
+  }
   if (Quiet()) return;
   if (level == LogLevel::Error) {
     if (ctx.empty())
@@ -47,12 +49,13 @@ void Log::Info(std::string_view text, const Object* context) { Write(LogLevel::I
 void Log::Error(std::string_view text, const Object* context) { Write(LogLevel::Error, text, context); }
 void Log::SetQuiet(bool quiet) { Quiet() = quiet; }
 
-LogCapture::LogCapture() {
-  if (Engine* e = Engine::TryGet()) e->logCaptures().push_back(this);
+LogCapture::LogCapture() : engine_(Engine::TryGet()) {
+  if (engine_) engine_->logCaptures().push_back(this);
 }
 LogCapture::~LogCapture() {
-  if (Engine* e = Engine::TryGet()) {
-    auto& v = e->logCaptures();
+  // Leave the engine it joined, which need not be the current one by now (tests make several).
+  if (engine_) {
+    auto& v = engine_->logCaptures();
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
   }
 }

@@ -6,6 +6,7 @@
 
 namespace gw {
 
+class Engine;
 class Object;
 
 enum class LogLevel { Info, Error };
@@ -24,7 +25,8 @@ class Log {
   static void SetQuiet(bool quiet);
 };
 
-// Collects every line written while it lives (nested captures all see every line).
+// Collects every line written to the current engine while it lives (nested captures all see
+// every line).
 class LogCapture {
  public:
   LogCapture();
@@ -40,6 +42,7 @@ class LogCapture {
 
  private:
   friend class Log;
+  Engine* engine_;  // the engine it listens to: the current one when it was made
   std::vector<LogLine> lines_;
 };
 

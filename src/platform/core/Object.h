@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "platform/core/Assert.h"
+
 namespace gw {
 
 class Object;
@@ -71,8 +73,17 @@ class Ref {
   ~Ref() { Drop(); }
 
   T* get() const { return block_ && block_->object ? static_cast<T*>(block_->object) : nullptr; }
-  T* operator->() const { return get(); }
-  T& operator*() const { return *get(); }
+  // Dereferencing is for a handle known to be live: test it (or get()) first.
+  T* operator->() const {
+    T* p = get();
+    GW_ASSERT(p, "dereferenced a null or stale Ref");
+    return p;
+  }
+  T& operator*() const {
+    T* p = get();
+    GW_ASSERT(p, "dereferenced a null or stale Ref");
+    return *p;
+  }
   explicit operator bool() const { return get() != nullptr; }
   bool operator==(const Ref& o) const { return get() == o.get(); }
   bool operator==(const T* o) const { return get() == o; }

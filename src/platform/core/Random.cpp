@@ -1,5 +1,7 @@
 #include "platform/core/Random.h"
 
+#include <algorithm>
+
 #include "platform/core/Engine.h"
 
 namespace gw {
@@ -50,7 +52,13 @@ int Random::Range(int min, int max) {
   return static_cast<int>(min + static_cast<int64_t>(r));
 }
 
-float Random::Range(float min, float max) { return min + (max - min) * source().NextFloat01(); }
+float Random::Range(float min, float max) { return RangeAt(min, max, source().NextFloat01()); }
+float Random::RangeAt(float min, float max, float u) {
+  // min + (max - min) * u can round one step past either end (u = 1 with min = -3.3, max = 0.7
+  // gives 0.70000005): the range is closed, so clamp it.
+  float v = min + (max - min) * u;
+  return std::clamp(v, std::min(min, max), std::max(min, max));
+}
 float Random::value() { return source().NextFloat01(); }
 
 Vec3 Random::onUnitSphere() {

@@ -22,6 +22,8 @@ class Random {
  public:
   static int Range(int min, int max);          // [min, max); min if max <= min
   static float Range(float min, float max);    // [min, max]
+  // The value Range(min, max) gives for the uniform draw u in [0, 1].
+  static float RangeAt(float min, float max, float u);
   static float value();                        // [0, 1]
   static Vec3 insideUnitSphere();
   static Vec2 insideUnitCircle();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
@@ -267,8 +268,31 @@ void Scene::Destroy(Object* obj, float delay) {
   destroys_.push_back({Ref<Object>(obj), engine_.time().time + std::max(0.0f, delay)});
 }
 
+namespace {
+// The entity whose message handler is on the stack somewhere in `obj`'s tree (or the entity of
+// a component), if any: freeing it would pull the entity out from under its delivery loop.
+const Entity* RunningEntityIn(Object* obj) {
+  if (auto* c = dynamic_cast<Component*>(obj)) return c->entity().handlerRunning() ? &c->entity() : nullptr;
+  std::vector<Entity*> tree;
+  static_cast<Entity*>(obj)->AppendTree(tree);
+  for (Entity* e : tree)
+    if (e->handlerRunning()) return e;
+  return nullptr;
+}
+}  // namespace
+
 void Scene::DestroyImmediate(Object* obj) {
   if (!obj) return;
+  if (const Entity* running = RunningEntityIn(obj)) {
+    // Like a physics world locked during its step: the destroy is refused as immediate and
+    // happens at the end of the frame, where nothing of the entity is on the stack.
+    Log::Error("DestroyImmediate while a message handler of entity '" + running->name +
+                   "' runs; it is destroyed at the end of the frame instead",
+               running);
+    GW_ASSERT(false, "DestroyImmediate of an entity while one of its message handlers runs");
+    Destroy(obj);
+    return;
+  }
   if (auto* e = dynamic_cast<Entity*>(obj)) {
     if (!e->alive_) return;
     TearDownEntity(*e);
@@ -474,12 +498,16 @@ void Scene::RunInvokes() {
       invokes_[k].cancelled = true;
       continue;
     }
-    MessageId id = invokes_[k].method;
-    if (invokes_[k].rate < 0)
-      invokes_[k].cancelled = true;
-    else
-      invokes_[k].due += std::max(invokes_[k].rate, 1e-4f);
-    if (const MethodInfo* m = c->GetType().FindMethod(id); m && m->call) m->call(c, MessageArg{});
+    const MethodInfo* m = c->GetType().FindMethod(invokes_[k].method);
+    // A repeating call fires as many times as fell due in this frame, so a rate shorter than
+    // a frame keeps its count instead of falling behind. By index: a call may add invokes.
+    do {
+      if (invokes_[k].rate < 0)
+        invokes_[k].cancelled = true;
+      else
+        invokes_[k].due += std::max(invokes_[k].rate, 1e-4f);
+      if (m && m->call) m->call(c, MessageArg{});
+    } while (!invokes_[k].cancelled && invokes_[k].due <= now && invokes_[k].target);
   }
 }
 

@@ -41,7 +41,8 @@ class Scene {
 
   // Destruction happens at the end of the frame, after `delay` scaled seconds.
   void Destroy(Object* obj, float delay = 0.0f);
-  // At once (pools, tests). Never call it on an entity or component whose step is running.
+  // At once (pools, tests). While a message handler of the entity (or of one in its tree) runs,
+  // the destroy is refused with an error line and done at the end of the frame instead.
   void DestroyImmediate(Object* obj);
   void DontDestroyOnLoad(Entity* e);
 

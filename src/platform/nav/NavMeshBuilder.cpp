@@ -414,8 +414,10 @@ class Writer {
   explicit Writer(std::vector<uint8_t>& out) : out_(out) {}
   template <class T>
   void Put(const T& v) {
-    const auto* p = reinterpret_cast<const uint8_t*>(&v);
-    out_.insert(out_.end(), p, p + sizeof(T));
+    // Grow, then copy: GCC 12 at -O3 reads an insert of a pointer range as an overflow here.
+    std::size_t at = out_.size();
+    out_.resize(at + sizeof(T));
+    std::memcpy(out_.data() + at, &v, sizeof(T));
   }
   void Bytes(const std::vector<uint8_t>& b) { out_.insert(out_.end(), b.begin(), b.end()); }
 

@@ -16,10 +16,8 @@
 #include "platform/data/Assets.h"
 #include "platform/nav/NavMeshAgent.h"
 
-#ifdef GW_NAV_HAS_PHYSICS
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/MeshCollider.h"
-#endif
 
 namespace gw {
 
@@ -139,7 +137,6 @@ void NavMeshSystem::ClearExtraGeometry() {
 
 NavGeometry NavMeshSystem::GatherSceneGeometry(Scene& scene) {
   NavGeometry g;
-#ifdef GW_NAV_HAS_PHYSICS
   std::vector<BoxCollider*> boxes;
   std::vector<MeshCollider*> meshes;
   for (const auto& owned : scene.entities()) {
@@ -167,9 +164,6 @@ NavGeometry NavMeshSystem::GatherSceneGeometry(Scene& scene) {
       }
     }
   }
-#else
-  (void)scene;
-#endif
   return g;
 }
 

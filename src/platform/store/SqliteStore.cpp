@@ -12,14 +12,16 @@ namespace gw {
 namespace fs = std::filesystem;
 
 std::string SqliteStore::DefaultPath() {
-  std::string base;
+  // Built as paths, not by assigning a C string to a string: GCC 12 at -O3 sees an unbounded
+  // copy in that assignment and warns of an overflow that cannot happen.
+  fs::path base;
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
-    base = x;
+    base = fs::path(x);
   else if (const char* h = std::getenv("HOME"); h && *h)
-    base = std::string(h) + "/.local/share";
+    base = fs::path(h) / ".local/share";
   else
     base = ".";
-  return base + "/gunwheel/settings.db";
+  return (base / "gunwheel/settings.db").string();
 }
 
 std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path) {

@@ -127,6 +127,7 @@ TEST_F(AdsManager, SceneSettingsSetTheAdUnits) {
 }
 
 TEST_F(AdsManager, StaticCallsBeforeInitDoNothingButSaySo) {
+  world.ExpectErrors({"ShowAd before Init", "ShowBanner before Init", "HideBanner before Init"});
   Log::SetQuiet(true);
   LogCapture log;
   AdService::ShowAd();

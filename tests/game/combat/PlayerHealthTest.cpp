@@ -25,6 +25,7 @@ class Health : public ::testing::Test {
     RegisterPlatformTypes();
     RegisterGameTypes();
     Log::SetQuiet(true);  // the trimmed-down screens lack buttons and panels
+    world.ExpectErrors({"GuiManager: btnStart is not set"});
     hitClip = std::make_shared<AudioClip>("player_hit", 1, 8000, std::vector<int16_t>(800, 1000));
     world.CreateEntity("Level")->AddComponent<MissionManager>()->aiHitAudioClip = hitClip;
     Entity* label = world.CreateEntity("labelH");
@@ -128,6 +129,9 @@ TEST_F(Health, HalfAPointLeftTakesNoFurtherDamage) {
 }
 
 TEST_F(Health, LethalHitShowsZeroExplodesAndEndsTheSessionHalfASecondLater) {
+  world.ExpectErrors({"GuiManager: labelScores is not set",
+                      "GuiManager: panelGame is not set",
+                      "GameManager: myCamera is not set"});
   Prefs::SetInt("s", 7);
   StartWith(400);
   LogCapture log;
@@ -181,6 +185,7 @@ TEST_F(Health, HealingIsCappedAtTheMaximum) {
 }
 
 TEST_F(Health, SmokeWithoutItsHeavierStageIsAnErrorNotACrash) {
+  world.ExpectErrors({"smokeParticle has no heavier stage"});
   StartWith(100);
   world.scene().DestroyImmediate(fire);
   LogCapture log;

@@ -75,6 +75,7 @@ class Loadout : public ::testing::Test {
 };
 
 TEST_F(Loadout, HealthAndCollisionDamageFollowTheTablesTruncatingAfterEachHealthFactor) {
+  world.ExpectErrors({"PlayerHealth: no GuiManager registered"});
   struct Case {
     const char* what;
     int startHealth;
@@ -104,6 +105,7 @@ TEST_F(Loadout, HealthAndCollisionDamageFollowTheTablesTruncatingAfterEachHealth
 }
 
 TEST_F(Loadout, ShowsTheFittedModelsAndAlwaysTheFourthWeapon) {
+  world.ExpectErrors({"PlayerHealth: no GuiManager registered"});
   Select(0, -1, -1, -1, -1);
   upgrades->MyStart();
   EXPECT_EQ(Shown(), (std::vector<std::string>{"Weapon3"}));
@@ -114,6 +116,7 @@ TEST_F(Loadout, ShowsTheFittedModelsAndAlwaysTheFourthWeapon) {
 }
 
 TEST_F(Loadout, PowerCurveIgnoresTheEngineLevelAndRepeatsExactly) {
+  world.ExpectErrors({"PlayerHealth: no GuiManager registered"});
   vehicle->engine.powerArray = {7, 0, 0, 0, 0, 0, 0};
   Select(0, 0, -1, -1, -1);
   upgrades->MyStart();
@@ -131,6 +134,7 @@ TEST_F(Loadout, PowerCurveIgnoresTheEngineLevelAndRepeatsExactly) {
 }
 
 TEST_F(Loadout, SelectedCarPicksItsBalanceRecordAndOutOfRangeCarsFitAsCarZero) {
+  world.ExpectErrors({"PlayerHealth: no GuiManager registered", "is not 0 to 3; fitted as car 0"});
   balance->car1.startHealth = 111;
   balance->car3.startHealth = 333;
   balance->car3.startCarSpeed = 20;
@@ -154,6 +158,8 @@ TEST_F(Loadout, SelectedCarPicksItsBalanceRecordAndOutOfRangeCarsFitAsCarZero) {
 }
 
 TEST_F(Loadout, StoredLevelWithoutModelOrTableEntryIsFittedAsAbsent) {
+  world.ExpectErrors({"PlayerHealth: no GuiManager registered",
+                      "has no model or balance entry; fitted as none"});
   struct Case {
     const char* what;
     int engine, armor, bumper, spikes;

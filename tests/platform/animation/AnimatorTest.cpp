@@ -87,6 +87,7 @@ class AnimatorTest : public ::testing::Test {
 };
 
 TEST_F(AnimatorTest, ParametersAndTriggersDriveTheStates) {
+  world.ExpectErrors({"Animation event \"AStart\" of clip \"Hit\" has no receiver"});
   world.Step();
   EXPECT_EQ(animator->currentStateName(), "Idle");
   animator->SetInteger("a", 2);
@@ -139,6 +140,7 @@ TEST_F(AnimatorTest, LoopingClipRaisesItsEventEveryLoopAfterTheFrameSteps) {
 }
 
 TEST_F(AnimatorTest, UnreceivedEventIsReportedOncePerClip) {
+  world.ExpectErrors({"Animation event \"AStart\" of clip \"Hit\" has no receiver"});
   LogCapture log;
   Log::SetQuiet(true);
   world.Step();
@@ -212,6 +214,10 @@ TEST_F(AnimatorTest, CrossFadeBlendsThePoses) {
 }
 
 TEST_F(AnimatorTest, UnknownNamesAreErrorsNotCrashes) {
+  world.ExpectErrors({"has no int parameter \"speed\"",
+                      "has no trigger parameter \"a\"",
+                      "has no state \"Fly\"",
+                      "has no int parameter \"nothing\""});
   LogCapture log;
   Log::SetQuiet(true);
   animator->SetInteger("speed", 1);

@@ -281,6 +281,7 @@ TEST_F(AudioLoopbackTest, DestroyingAPlayingSourceFreesItsDeviceVoice) {
 }
 
 TEST_F(AudioLoopbackTest, RecordingWritesWhatWasPlayedInStepWithTheClock) {
+  world.ExpectErrors({"Audio: cannot write /nonexistent-dir/x.wav"});
   const std::string path = ::testing::TempDir() + "/gw_audio_recording.wav";
   ASSERT_TRUE(AudioOutput::StartRecording(path));
   auto* s = NewSource(Tone(0.25));

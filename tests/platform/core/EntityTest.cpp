@@ -85,6 +85,7 @@ TEST_F(Entities, CloneRemapsReferencesInsideTheTree) {
 }
 
 TEST_F(Entities, LayerIsChecked) {
+  world.ExpectErrors({"layer 40 is outside 0 to 31"});
   Entity* e = world.CreateEntity("e");
   LogCapture cap;
   Log::SetQuiet(true);
@@ -94,6 +95,20 @@ TEST_F(Entities, LayerIsChecked) {
   EXPECT_EQ(cap.ErrorCount(), 1);
   e->SetLayer(8);
   EXPECT_EQ(e->layer(), 8);
+}
+
+// Documented preconditions stop a build with GW_ASSERTS at the broken call.
+TEST(Asserts, BrokenPreconditionsStopTheProgram) {
+#if !defined(GW_ASSERTS)
+  GTEST_SKIP() << "GW_ASSERTS is off in this build";
+#else
+  EXPECT_DEATH(Engine::Get(), "no engine");
+  World w;
+  Ref<Entity> gone(w.CreateEntity("gone"));
+  DestroyImmediate(gone.get());
+  EXPECT_DEATH((void)gone->name, "null or stale Ref");
+  EXPECT_DEATH((void)*Ref<Entity>{}, "null or stale Ref");
+#endif
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Named messages, deferred calls and timed routines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Probe.h"
 #include "platform/core/Static.h"
 #include "support/World.h"
@@ -34,6 +36,7 @@ TEST_F(Operations, MessagesReachEveryComponentWithTheOperation) {
 }
 
 TEST_F(Operations, RequiredReceiverMissingLogsAnErrorAndInactiveEntitiesGetNothing) {
+  world.ExpectErrors({"SendMessage Nobody has no receiver!"});
   Entity* e = world.CreateEntity("e");
   auto* p = e->AddComponent<Probe>();
   LogCapture cap;
@@ -67,6 +70,54 @@ TEST_F(Operations, DeferredCallsRunOnScaledTimeAndSurviveDisabling) {
   p->CancelInvoke();
   world.RunSeconds(1);
   EXPECT_EQ(p->messages, 3);
+}
+
+TEST_F(Operations, RepeatingCallsShorterThanAFrameKeepTheirRate) {
+  Entity* e = world.CreateEntity("e");
+  auto* p = e->AddComponent<Probe>();
+  p->InvokeRepeating("Hit", 0.01f, 0.01f);  // 100 a second, six times the frame rate
+  world.RunSeconds(10);
+  EXPECT_EQ(p->messages, 1000);
+}
+
+// A handler that destroys its own entity at once: the delivery loop reads the entity after the
+// handler returns, so the destroy waits for the end of the frame (and stops debug builds).
+TEST_F(Operations, DestroyImmediateInsideAHandlerWaitsForTheEndOfTheFrame) {
+  struct Case {
+    const char* name;
+    bool broadcast;
+  };
+  for (Case c : {Case{"send", false}, Case{"broadcast", true}}) {
+    SCOPED_TRACE(c.name);
+    Entity* parent = world.CreateEntity("parent");
+    Entity* e = world.CreateEntity("doomed", &parent->transform());
+    auto* first = e->AddComponent<Probe>();
+    auto* second = e->AddComponent<Probe>();
+    first->onHit = [](Probe& self) { DestroyImmediate(&self.entity()); };
+    Ref<Entity> ref(e);
+    auto deliver = [&] {
+      if (c.broadcast)
+        parent->BroadcastMessage("Hit", 4);
+      else
+        e->SendMessage("Hit", 4);
+    };
+#if defined(GW_ASSERTS)
+    EXPECT_DEATH(deliver(), "message handlers");
+    (void)second;
+#else
+    world.ExpectErrors({"while a message handler of entity 'doomed' runs"});
+    LogCapture cap;
+    Log::SetQuiet(true);
+    deliver();
+    Log::SetQuiet(false);
+    ASSERT_TRUE(ref);
+    EXPECT_EQ(second->messages, 1);  // the rest of the delivery still ran
+    EXPECT_EQ(cap.Count("while a message handler of entity 'doomed' runs"), 1);
+    world.Step(1);
+    EXPECT_FALSE(ref);
+#endif
+    DestroyImmediate(parent);
+  }
 }
 
 Routine Counter(int& n, bool& done) {
@@ -164,6 +215,19 @@ TEST(RandomSource, SameSeedSameSequenceAndRanges) {
     EXPECT_LE(f, 1.0f);
   }
   EXPECT_EQ(Random::Range(5, 5), 5);
+}
+
+TEST(RandomSource, FloatRangeStaysInsideItsClosedEnds) {
+  struct Case {
+    float min, max, u;
+  };
+  // At u = 1 the first one rounds to one float step above max without the clamp.
+  for (Case c : {Case{-3.3f, 0.7f, 1.0f}, Case{-3.3f, 0.7f, 0.0f}, Case{0.7f, -3.3f, 1.0f}, Case{2.0f, 2.0f, 0.5f}}) {
+    float v = Random::RangeAt(c.min, c.max, c.u);
+    EXPECT_GE(v, std::min(c.min, c.max)) << c.min << " " << c.max << " " << c.u;
+    EXPECT_LE(v, std::max(c.min, c.max)) << c.min << " " << c.max << " " << c.u;
+  }
+  EXPECT_EQ(Random::RangeAt(-3.3f, 0.7f, 1.0f), 0.7f);
 }
 
 // Statics that a type declares go back to their declared values with every new engine.

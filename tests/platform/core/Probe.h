@@ -36,6 +36,7 @@ class Probe : public Component {
     ++messages;
     lastArg = damage;
     Rec("hit");
+    if (onHit) onHit(*this);
   }
   void Ping() { Rec("ping"); }
   Routine Wait();
@@ -43,6 +44,8 @@ class Probe : public Component {
 
   // Optional behaviour injected by a test, run in Update.
   std::function<void(Probe&)> onUpdate;
+  // Optional behaviour injected by a test, run when the "Hit" message arrives.
+  std::function<void(Probe&)> onHit;
 
  private:
   void Rec(const char* what) {

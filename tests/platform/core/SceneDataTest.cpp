@@ -138,6 +138,7 @@ TEST_F(SceneData, SceneLoadsByNameKeepSurvivorsAndNotify) {
 }
 
 TEST_F(SceneData, ABadSceneFileLeavesTheCurrentSceneAsItWas) {
+  world->ExpectErrors({"unknown component \"Nope\""});
   Write("scenes/menu.json", R"({"entities": [{"name": "Here"}]})");
   Write("scenes/level.json", R"({"entities": [{"name": "x", "components": [{"type": "Nope"}]}]})");
   world->LoadScene("menu");

@@ -63,6 +63,7 @@ TEST_F(Store, PersistsAcrossOpens) {
 }
 
 TEST_F(Store, DamagedFileIsSetAsideAndTheGameStartsFromDefaults) {
+  world.ExpectErrors({"were damaged; moved them to"});
   std::ofstream(path) << "this is not a database, just some text that happens to be here";
   LogCapture cap;
   Log::SetQuiet(true);

@@ -1,6 +1,6 @@
 // The same scene with the same inputs gives the same trajectories, bit for bit.
-#include <cstdio>
 #include <cstring>
+#include <ios>
 
 #include "PhysicsFixture.h"
 #include "platform/physics/WheelCollider.h"
@@ -65,12 +65,16 @@ uint64_t RunScene() {
   return h;
 }
 
+// The hash of the scene above as the engine plays it today. A change to physics, the wheel
+// model or the frame that moves anything by one bit changes it: if that change is meant, put
+// the new value here in the same commit and say why in its message.
+constexpr uint64_t kExpectedTrajectoryHash = 0x333e633a28ca860eull;
+
 TEST(DeterminismTest, SameInputsSameTrajectory) {
   uint64_t first = RunScene();
   uint64_t second = RunScene();
-  // Printed so runs of different builds and machines can be compared by eye.
-  std::printf("  figure trajectory hash %016llx\n", static_cast<unsigned long long>(first));
   EXPECT_EQ(first, second);
+  EXPECT_EQ(first, kExpectedTrajectoryHash) << std::hex << "trajectory hash 0x" << first;
 }
 
 }  // namespace

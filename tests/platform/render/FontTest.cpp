@@ -65,6 +65,7 @@ TEST(FontTest, LayoutAlignsWrapsAndBreaksLines) {
 
 TEST(FontTest, MissingFontIsOneErrorAndLatinStillDraws) {
   World world;
+  world.ExpectErrors({"could not be read: text falls back to the built-in ASCII font"});
   LogCapture log;
   Log::SetQuiet(true);
   FontAtlas font;

@@ -211,6 +211,7 @@ TEST_F(GlRenderTest, ParticlesBillboardsAndMeshes) {
 }
 
 TEST_F(GlRenderTest, MeshChangesAreDrawnAndScreenshotsAreFiles) {
+  world.ExpectErrors({"Screenshot \"/nonexistent/dir/x.png\" could not be written"});
   MeshRenderer* quad = MakeBox("Quad", {0, 1.5f, 0}, Vec3(1), "Unlit/Color|#ff0000");
   auto* f = quad->GetComponent<MeshFilter>();
   f->SetMesh(Mesh::Quad({2, 2}));

@@ -75,6 +75,7 @@ TEST_F(MeshTest, GameCodeCanReshapeItsOwnCopy) {
 }
 
 TEST_F(MeshTest, BadTriangleListsAreRefused) {
+  world.ExpectErrors({"triangle index 4 out of range", "triangle list length 2 is not a multiple of 3"});
   LogCapture log;
   Log::SetQuiet(true);
   auto m = Mesh::Quad();
