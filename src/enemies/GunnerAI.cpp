@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/render/MeshRenderer.h"
+#include "pools/PoolsManager.h"
 
 namespace gw {
 
@@ -18,10 +19,6 @@ GW_REGISTER(GunnerAI)
 namespace {
 const MessageId kApplyDamage("ApplyDamage");
 constexpr Vec3 kChest{0, 1, 0};  // aim and fire at the target's centre, not its feet
-
-// The named effect pools belong to the object pools; until they are in the game the gunner's
-// muzzle flash and impact are not shown. Everything else about a shot is.
-void SpawnEffect(const char* /*pool*/, Vec3 /*position*/, Quat /*rotation*/) {}
 
 // The shortest rotation that turns `from` onto `to` (impacts stand on the surface they hit).
 Quat FromToRotation(Vec3 from, Vec3 to) {
@@ -173,10 +170,10 @@ void GunnerAI::AIAttack() {
 void GunnerAI::AAttack() {
   if (startDestroy) return;
   if (Transform* muzzle = attackEffectTransform.get())
-    SpawnEffect("PistolMuzzleFire", muzzle->position(), muzzle->rotation());
+    PoolsManager::Spawn("PistolMuzzleFire", muzzle->position(), muzzle->rotation());
   // A draw above `tochnost` misses without a cast: 70 gives 71 hits in 100.
   if (Random::Range(0, 100) <= tochnost && targetTransform && LineOfFire() && !getDamage) {
-    SpawnEffect("ImpactMetalH", hit.point + hit.normal * 0.001f, FromToRotation(math::kUp, hit.normal));
+    PoolsManager::Spawn("ImpactMetalH", hit.point + hit.normal * 0.001f, FromToRotation(math::kUp, hit.normal));
     if (Entity* target = aiTarget.get()) target->SendMessage(kApplyDamage, aiDamage);
     Log::Info(std::to_string(aiDamage), &entity());
   }

@@ -8,6 +8,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/CapsuleCollider.h"
+#include "pools/PoolsManager.h"
 
 namespace gw::testing {
 
@@ -206,6 +207,39 @@ TEST_F(GunnerDecisions, AccuracyDraws) {
     EXPECT_LE(counter->hits, r.high) << "tochnost " << r.tochnost;
   }
   EXPECT_EQ(counter->total % 5, 0) << "each hit is worth 5";
+}
+
+// Each shot shows the muzzle flash from its named pool, also when a hit reaction cancels the
+// damage; a hit shows the impact on the surface it struck.
+TEST_F(GunnerDecisions, ShotsTakeTheirEffectsFromTheNamedPools) {
+  auto pool = [&](const char* name) {
+    Entity* t = world.CreateEntity(name);
+    world.scene().AdoptTemplate(t);
+    Pool* p = PoolsManager::CreatePool(t);
+    p->size = 4;
+    p->Initialize();
+  };
+  pool("PistolMuzzleFire");
+  pool("ImpactMetalH");
+  PoolsManager& registry = *PoolsManager::Instance();  // the list is final now: its entries stay put
+  Pool* flashes = registry["PistolMuzzleFire"];
+  Pool* impacts = registry["ImpactMetalH"];
+  GunnerAI* ai = Spawn<GunnerAI>("GunnerEnemy", {6, 0, 0});
+  ai->navAgent->SetEnabled(false);
+  ai->transform().SetPosition({6, 0, 0});
+  world.Step();
+  ai->tochnost = 100;
+  ai->AAttack();
+  EXPECT_EQ(flashes->spawned.size(), 1u);
+  ASSERT_EQ(impacts->spawned.size(), 1u);
+  Entity* impact = impacts->spawned[0].get();
+  EXPECT_NEAR(impact->transform().position().x, 1.001f, 1e-3f) << "on the car's side, just off it";
+  EXPECT_NEAR(glm::dot(impact->transform().up(), Vec3(1, 0, 0)), 1, 1e-3f) << "standing on the struck face";
+  ai->getDamage = true;
+  ai->AAttack();
+  EXPECT_EQ(flashes->spawned.size(), 2u);
+  EXPECT_EQ(impacts->spawned.size(), 1u);
+  EXPECT_EQ(counter->hits, 1);
 }
 
 // Unlike the melee enemy, a dead gunner still takes hits; ramming is ignored once dying.
