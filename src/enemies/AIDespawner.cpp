@@ -36,6 +36,9 @@ void AIDespawner::DespawnAI() {
 }
 
 void AIDespawner::CheckDistance() {
+  // On the start screen the car is not out yet; the despawner finds it once it is.
+  if (!playerTransform)
+    if (PlayerHealth* found = PlayerHealth::instance()) playerTransform = &found->transform();
   Transform* car = playerTransform.get();
   Entity* enemy = aiControllerEntity.get();
   if (enemy && car && glm::distance(transform().position(), car->position()) < spawnDistance) {

@@ -25,6 +25,9 @@ void ZoneActivator::Start() {
 }
 
 void ZoneActivator::CheckSpawn() {
+  // On the start screen the car is not out yet; the zone finds it once it is.
+  if (!playerTransform)
+    if (PlayerHealth* found = PlayerHealth::instance()) playerTransform = &found->transform();
   Transform* car = playerTransform.get();
   if (car && glm::distance(transform().position(), car->position()) < spawnDistance) {
     ActivateZ();

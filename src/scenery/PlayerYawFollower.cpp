@@ -19,7 +19,11 @@ void PlayerYawFollower::Start() {
 void PlayerYawFollower::Update() {
   Transform* self = myTranfsorm.get();
   Transform* car = pTranfsorm.get();
-  if (!self || !car) return;
+  if (!self) return;
+  if (!car) {  // the car is not out yet (start screen): look again until it is
+    if (PlayerHealth* found = PlayerHealth::instance()) pTranfsorm = car = &found->transform();
+    if (!car) return;
+  }
   self->SetPositionAndRotation(car->position(), math::Euler(0, car->eulerAngles().y, 0));
 }
 

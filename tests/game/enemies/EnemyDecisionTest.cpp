@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "enemies/GunnerAI.h"
+#include "enemies/HitFlash.h"
 #include "enemies/MeleeAI.h"
 #include "EnemyFixture.h"
 #include "platform/animation/Animator.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/CapsuleCollider.h"
+#include "platform/render/Material.h"
+#include "platform/render/Renderer.h"
 #include "pools/PoolsManager.h"
 
 namespace gw::testing {
@@ -128,6 +131,22 @@ TEST_F(MeleeDecisions, HitsSlowAndReactOnceThenKill) {
   EXPECT_EQ(deaths, 1);
   ai->GetDamage(10);
   EXPECT_EQ(ai->aiHealth, -60) << "a dead melee enemy ignores hits";
+}
+
+// A hit that leaves the enemy alive tints its body for a moment (the template wires onHit to the
+// flash); a flash cut short by parking leaves no tint behind.
+TEST_F(MeleeDecisions, HitFlashesTheBody) {
+  MeleeAI* ai = Spawn<MeleeAI>("MeleeEnemy", {0, 0, 30});
+  auto* torso = ai->transform().Find("Model/Hips/Spine/TorsoBox")->entity().GetComponent<Renderer>();
+  const Color own = torso->material()->color();
+  auto* flash = ai->GetComponent<HitFlash>();
+  ai->GetDamage(10);
+  EXPECT_EQ(torso->material()->color(), flash->flashColor);
+  world.RunSeconds(0.2);
+  EXPECT_EQ(torso->material()->color(), own);
+  ai->GetDamage(10);
+  ai->entity().SetActive(false);
+  EXPECT_EQ(torso->material()->color(), own);
 }
 
 // A car pushing at a steady speed: double damage at contact, single every 0.15 s after.

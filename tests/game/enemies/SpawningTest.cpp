@@ -146,6 +146,21 @@ TEST_F(Spawning, ZoneFiresInsideTheSpawnDistance) {
   }
 }
 
+// Zones and despawners start with the level, while the car may still be parked on the start
+// screen: they find it once it is out.
+TEST_F(Spawning, ZoneWaitsForTheCarToComeOut) {
+  car->SetActive(false);
+  Entity* zone = world.CreateEntity("Zone");
+  zone->transform().SetPosition({10, 0, 0});
+  zone->AddComponent<ZoneActivator>()->zList = {&Template("MeleeEnemy")};
+  Ref<Entity> held = zone;
+  world.RunSeconds(2);
+  EXPECT_TRUE(held);
+  car->SetActive(true);
+  world.RunSeconds(1.1);
+  EXPECT_FALSE(held);
+}
+
 TEST_F(Spawning, DespawnerParksABrawlerUntilTheCarComesNear) {
   Entity* e = world.scene().Instantiate(Template("MeleeEnemy"), Vec3(0, 0, 80), math::Identity());
   Entity* d = world.CreateEntity("Despawner", &e->transform());
