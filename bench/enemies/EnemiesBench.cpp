@@ -11,7 +11,7 @@
 // A bare engine, as the game runs it (a test world would keep a copy of every log line).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <vector>
@@ -46,7 +46,14 @@ GW_REGISTER(BenchTarget)
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
-using Clock = std::chrono::steady_clock;
+// This thread's CPU time: other work on a shared machine does not land in the figures.
+struct Clock {
+  static double now() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+  }
+};
 
 Mat4 Box(Vec3 c, Vec3 s) { return glm::scale(glm::translate(Mat4(1.0f), c), s); }
 
@@ -138,14 +145,14 @@ struct Arena {
         for (MeleeAI* m : melee) m->AiMove();
         for (GunnerAI* g : gunners) g->AiMove();
       }
-      total += std::chrono::duration<double>(Clock::now() - t0).count();
+      total += (Clock::now() - t0);
       // The casts the measuring step made, once more on their own: Bullet's share of the above.
       auto c0 = Clock::now();
       for (GunnerAI* g : gunners)
         if (g->distance <= g->attackRange)
           benchmark::DoNotOptimize(Physics::Linecast(g->transform().position(),
                                                      g->targetTransform->position() + Vec3(0, 1, 0), cast, g->lMask));
-      bulletCasts += std::chrono::duration<double>(Clock::now() - c0).count();
+      bulletCasts += (Clock::now() - c0);
       if (move) {
         for (MeleeAI* m : melee) m->CancelInvoke("AiMove"), m->Invoke("AiMove", 0.1f);
         for (GunnerAI* g : gunners) g->CancelInvoke("AiMove"), g->Invoke("AiMove", 0.1f);
@@ -171,7 +178,7 @@ struct Arena {
     for (GunnerAI* g : gunners) add(g->navAgent.get());
     auto t0 = Clock::now();
     for (int f = 0; f < 60; ++f) crowd->update(kDt, nullptr);
-    double total = std::chrono::duration<double>(Clock::now() - t0).count();
+    double total = (Clock::now() - t0);
     dtFreeCrowd(crowd);
     return total;
   }
