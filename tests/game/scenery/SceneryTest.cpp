@@ -8,9 +8,13 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Entity.h"
 #include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
 #include "scenery/ConstantRotator.h"
 #include "scenery/DoorAnimator.h"
 #include "scenery/EmptyParentCleaner.h"
+#include "scenery/FloatTween.h"
 #include "scenery/LightFlicker.h"
 #include "scenery/MapSpriteRotator.h"
 #include "scenery/PlayerYawFollower.h"
@@ -121,6 +125,29 @@ TEST_F(Scenery, FollowersCopyRotations) {
   EXPECT_NEAR(math::Angle(follower->transform().forward(), leader->transform().forward()), 0, 0.01f);
   EXPECT_NEAR(math::Angle(sprite->transform().forward(), math::Euler(0, 135, 0) * math::kForward), 0, 0.01f);
   EXPECT_NEAR(sprite->transform().up().y, 1, 1e-5f);
+}
+
+TEST_F(Scenery, FloatTweenBobsAndPulsesRed) {
+  Entity* pickup = world.CreateEntity("Pickup");
+  pickup->transform().SetPosition({0, 2, 0});
+  auto* bob = pickup->AddComponent<FloatTween>();
+  bob->MyStart();
+  world.RunSeconds(1.02);
+  EXPECT_NEAR(pickup->transform().position().y, 3, 0.02f);
+  world.RunSeconds(1.0);
+  EXPECT_NEAR(pickup->transform().position().y, 2, 0.02f) << "ping-pong: back down";
+  Entity* crate = world.CreateEntity("Crate");
+  crate->AddComponent<MeshFilter>();
+  auto* look = crate->AddComponent<MeshRenderer>();
+  crate->AddComponent<FloatTween>()->MyStartR(0.5f);
+  const Color own = look->material()->color();
+  world.RunSeconds(0.9);
+  EXPECT_EQ(look->material()->color(), own) << "the colour waits 1 s";
+  world.RunSeconds(1.15);
+  Color c = look->material()->color();
+  EXPECT_NEAR(c.r, 1, 0.02f);
+  EXPECT_NEAR(c.g, 0, 0.02f);
+  EXPECT_NEAR(crate->transform().localPosition().y, 0, 0.05f);
 }
 
 }  // namespace
