@@ -12,7 +12,7 @@ namespace sfx {
 namespace {
 
 constexpr int kMinor[7] = {0, 2, 3, 5, 7, 8, 10};
-constexpr float kMusicPeak = 0.22f;  // about -12 dB below the 0.85 of the effects
+constexpr float kMusicPeak = 0.12f;  // about -17 dB below the 0.85 of the effects, so hits stand above it
 
 enum class Feel { Rock, Electro, Drive, Calm, Funk };
 

@@ -66,8 +66,8 @@ TEST(GeneratedClipsTest, EveryClipSoundsAndLoopsJoinWithoutAClick) {
     const wav::Samples pcm = SamplesOf(*clip);
     int peak = 0;
     for (int16_t s : pcm) peak = std::max(peak, std::abs(static_cast<int>(s)));
-    // The music is mastered as a bed about 12 dB under the effects (see tools/sfx/Music.cpp).
-    EXPECT_GT(peak, clip->streamed() ? 5000 : 8000) << "too quiet";
+    // The music is mastered as a bed about 17 dB under the effects (see tools/sfx/Music.cpp).
+    EXPECT_GT(peak, clip->streamed() ? 3000 : 8000) << "too quiet";
     EXPECT_LT(peak, 32767) << "clipped";
     if (!e.loops) continue;
     // Across the seam the wave may not jump further than it does on either side of it.

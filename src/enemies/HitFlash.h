@@ -1,0 +1,36 @@
+#pragma once
+// Tints every renderer of the enemy's body for a moment, so the player sees a hit land. Called
+// by the enemy's onHit event from its template ("Flash"); the body's own colours come back after
+// `flashTime`, or at once if the enemy is parked mid-flash.
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+
+namespace gw {
+
+class Renderer;
+
+class HitFlash : public Component {
+  GW_COMPONENT(HitFlash, Component)
+
+  Color flashColor{1, 0.35f, 0.3f, 1};  // the tint of a hit
+  float flashTime = 0.12f;              // seconds
+
+  void Flash();
+  Routine FlashC();
+
+  void Start() override;
+  void OnDisable() override;
+
+  static void Reflect(TypeBuilder<HitFlash>& t);
+
+ private:
+  void Restore();
+  std::vector<Ref<Renderer>> renderers_;
+  std::vector<Color> colours_;  // each renderer's own colour, taken before the first frame
+  bool lit_ = false;
+};
+
+}  // namespace gw
