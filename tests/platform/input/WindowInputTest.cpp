@@ -9,6 +9,7 @@
 #include "platform/ui/UiTypes.h"
 #include "platform/window/Window.h"
 #include "support/World.h"
+#include "../render/GlDriver.h"
 
 namespace gw::testing {
 namespace {
@@ -25,6 +26,7 @@ class WindowInputTest : public ::testing::Test {
     o.height = 360;
     window = Window::Open(o, input());
     ASSERT_NE(window, nullptr);
+    KeepGlDriverLoaded();
   }
   InputSystem& input() { return world.engine().GetSystem<InputSystem>(); }
   static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); }
