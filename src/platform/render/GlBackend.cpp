@@ -32,8 +32,6 @@
 #include "platform/render/RenderInternal.h"
 #include "platform/render/Texture.h"
 #include "platform/render/UiDrawList.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/Graphic.h"
 #include "platform/window/Window.h"
 
 namespace gw {
@@ -196,8 +194,8 @@ class GlBackend final : public RenderBackend {
   bool Init();
 
   void BeginFrame(RenderSystem& rs) override;
-  void DrawCamera(RenderSystem& rs, Camera& camera, const std::vector<Renderer*>& visible) override;
-  void DrawOverlay(RenderSystem& rs) override;
+  void DrawCamera(RenderSystem& rs, const Camera& camera, const DrawList& list) override;
+  void DrawOverlay(UiDrawList& ui) override;
   void EndFrame(RenderSystem& rs, FrameStats& stats) override;
   bool ReadBackBuffer(std::vector<uint8_t>& rgba, int& width, int& height) override;
   void CountFragments(bool on) override { countFragments_ = on; }
@@ -248,10 +246,8 @@ class GlBackend final : public RenderBackend {
   std::vector<GpuVertex> staging_;
   std::vector<GpuVertex> billboard_;
   std::vector<Instance> instances_;
-  DrawList list_;
+  const DrawList* list_ = nullptr;  // the camera's being drawn
   bool fogOn_ = true;
-  std::vector<Graphic*> graphics_;
-  UiDrawList ui_;
   Material fallback_;  // for mesh renderers without materials
   FrameStats frame_;
   uint64_t frames_ = 0;
@@ -492,8 +488,8 @@ void GlBackend::SetDrawLights(const WorldProgram& p, const DrawItem& item, uint8
     int n = 0;
     for (int i = 0; i < item.points; ++i) {
       if (!(mask & (1u << i))) continue;
-      pos[n] = list_.lights().pointPos[item.point[i]];
-      col[n] = list_.lights().pointColor[item.point[i]];
+      pos[n] = list_->lights().pointPos[item.point[i]];
+      col[n] = list_->lights().pointColor[item.point[i]];
       ++n;
     }
     glUniform4fv(p.pointPos, p.points, glm::value_ptr(pos[0]));
@@ -505,9 +501,9 @@ void GlBackend::SetDrawLights(const WorldProgram& p, const DrawItem& item, uint8
     int n = 0;
     for (int i = 0; i < item.blobs; ++i) {
       if (!(mask & (1u << (kMaxPointLights + i)))) continue;
-      pos[n] = list_.lights().blobPos[item.blob[i]];
-      axes[n] = list_.lights().blobAxes[item.blob[i]];
-      params[n] = list_.lights().blobParams[item.blob[i]];
+      pos[n] = list_->lights().blobPos[item.blob[i]];
+      axes[n] = list_->lights().blobAxes[item.blob[i]];
+      params[n] = list_->lights().blobParams[item.blob[i]];
       ++n;
     }
     glUniform4fv(p.blobPos, p.blobs, glm::value_ptr(pos[0]));
@@ -530,7 +526,7 @@ void GlBackend::SetFrameUniforms(const WorldProgram& p, const Camera& cam, const
   }
   if (p.textured) glUniform1i(p.tex, 0);
   if (p.lit) {
-    const DrawList::Lights& L = list_.lights();
+    const DrawList::Lights& L = list_->lights();
     glUniform3fv(p.ambient, 1, glm::value_ptr(L.ambient));
     glUniform3fv(p.sunDir, 1, glm::value_ptr(L.sunDir));
     glUniform3fv(p.sunColor, 1, glm::value_ptr(L.sunColor));
@@ -621,7 +617,7 @@ void GlBackend::DrawPieces(const DrawItem& it, const Material& m, const Camera& 
                            RenderSystem& rs) {
   glEnable(GL_SCISSOR_TEST);
   for (uint32_t k = it.firstPiece; k < it.firstPiece + it.pieces; ++k) {
-    const DrawPiece& pc = list_.pieces()[k];
+    const DrawPiece& pc = list_->pieces()[k];
     const WorldProgram* program = Program(pc.variant);
     if (!program) continue;
     const WorldProgram& p = *program;
@@ -832,12 +828,10 @@ void GlBackend::DrawSky(const Camera& cam, const Mat4& viewProj, RenderSystem& r
   ++frame_.drawCalls;
 }
 
-void GlBackend::DrawCamera(RenderSystem& rs, Camera& cam, const std::vector<Renderer*>& visible) {
+void GlBackend::DrawCamera(RenderSystem& rs, const Camera& cam, const DrawList& list) {
   ClearFrame(&cam);
-  int vx = static_cast<int>(std::lround(cam.rect.x * static_cast<float>(drawableW_)));
-  int vy = static_cast<int>(std::lround(cam.rect.y * static_cast<float>(drawableH_)));
-  int vw = std::max(1, static_cast<int>(std::lround(cam.rect.z * static_cast<float>(drawableW_))));
-  int vh = std::max(1, static_cast<int>(std::lround(cam.rect.w * static_cast<float>(drawableH_))));
+  const DrawList::PixelRect& v = list.viewport();
+  int vx = v.x0, vy = v.y0, vw = v.x1 - v.x0, vh = v.y1 - v.y0;
   glViewport(vx, vy, vw, vh);
   glEnable(GL_SCISSOR_TEST);
   glScissor(vx, vy, vw, vh);
@@ -857,12 +851,12 @@ void GlBackend::DrawCamera(RenderSystem& rs, Camera& cam, const std::vector<Rend
   ++cameraPass_;
   fogOn_ = rs.settings.fog;
   Mat4 viewProj = cam.viewProjectionMatrix();
-  list_.Build(rs, cam, visible, {vx, vy, vx + vw, vy + vh});
+  list_ = &list;
 
   ApplyBlend(BlendMode::Opaque);
   const WorldProgram* bound = nullptr;
   const Material* boundMat = nullptr;
-  for (const DrawItem& it : list_.opaque()) {
+  for (const DrawItem& it : list.opaque()) {
     if (it.pieces) {
       DrawPieces(it, it.material ? *it.material : fallback_, cam, viewProj, rs);
       bound = nullptr;
@@ -886,7 +880,7 @@ void GlBackend::DrawCamera(RenderSystem& rs, Camera& cam, const std::vector<Rend
   glFrontFace(GL_CW);
   if (cam.clearFlags == CameraClearFlags::Skybox) DrawSky(cam, viewProj, rs);
 
-  for (const DrawItem& it : list_.transparent()) {
+  for (const DrawItem& it : list.transparent()) {
     const Shader* s = it.material ? it.material->shader().get() : nullptr;
     ApplyBlend(s ? s->blend() : BlendMode::AlphaBlend);
     if (it.particles) {
@@ -910,14 +904,11 @@ void GlBackend::DrawCamera(RenderSystem& rs, Camera& cam, const std::vector<Rend
 
 // ---- UI -------------------------------------------------------------------------------------
 
-void GlBackend::DrawOverlay(RenderSystem&) {
+void GlBackend::DrawOverlay(UiDrawList& ui) {
   ClearFrame(nullptr);
-  EventSystem::Get().CollectDrawList(graphics_);
-  if (graphics_.empty()) return;
-  ui_.Build(graphics_);
-  const auto& verts = ui_.vertices();
+  const auto& verts = ui.vertices();
   if (verts.empty()) return;
-  FontAtlas& font = ui_.font();
+  FontAtlas& font = ui.font();
   glActiveTexture(GL_TEXTURE0);
   if (font.version() != fontVersion_) {
     glBindTexture(GL_TEXTURE_2D, fontTex_);
@@ -938,7 +929,7 @@ void GlBackend::DrawOverlay(RenderSystem&) {
   glBindVertexArray(uiVao_);
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(UiVertex)), verts.data(), GL_STREAM_DRAW);
-  for (const UiDrawList::Batch& b : ui_.batches()) {
+  for (const UiDrawList::Batch& b : ui.batches()) {
     if (b.count == 0) continue;
     glBindTexture(GL_TEXTURE_2D, b.font ? fontTex_ : b.texture ? TextureId(b.texture) : whiteTex_);
     glUniform1i(uiAlpha_, b.font ? 1 : 0);
@@ -946,7 +937,7 @@ void GlBackend::DrawOverlay(RenderSystem&) {
     ++frame_.drawCalls;
     frame_.triangles += b.count / 3;
   }
-  frame_.uiQuads += ui_.quadCount();
+  frame_.uiQuads += ui.quadCount();
   glBindVertexArray(0);
   glBindSampler(0, 0);
   glDisable(GL_BLEND);
