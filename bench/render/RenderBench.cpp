@@ -12,6 +12,8 @@
 // serial_frames counts measured frames whose CPU time was under 1.2× their wall time: the
 // rasteriser's threads ran one after the other on one core (the scheduler put both on the same
 // core), which is what the slowest frames are made of.
+// GW_BENCH_FRAMES=n measures only the first n frames of the lap (instruction counts under
+// callgrind, where a whole lap takes minutes).
 // GW_BENCH_SHOT=prefix writes prefix100.png and prefix400.png (frames 100 and 400);
 // GW_BENCH_CSV=file writes every frame's wall and CPU time.
 #include <benchmark/benchmark.h>
@@ -64,6 +66,11 @@ std::vector<Percentiles>& Table() {
 }
 
 constexpr int kFrames = 600;
+
+int MeasuredFrames() {
+  const char* n = std::getenv("GW_BENCH_FRAMES");
+  return n ? std::clamp(std::atoi(n), 1, kFrames) : kFrames;
+}
 
 // An orbit of 60 m radius at 6 m height, one turn per kFrames frames, looking ahead along it.
 void PlaceCamera(Camera* cam, int frame) {
@@ -144,7 +151,7 @@ void RunArena(benchmark::State& state, Setup setup) {
   double sub[3] = {0, 0, 0};
   const char* shot = std::getenv("GW_BENCH_SHOT");
   for (auto _ : state) {
-    for (int i = 0; i < kFrames; ++i) {
+    for (int i = 0, n = MeasuredFrames(); i < n; ++i) {
       PlaceCamera(cam, i);
       double c0 = ProcessCpuMs();
       auto t0 = std::chrono::steady_clock::now();

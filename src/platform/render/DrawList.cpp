@@ -41,6 +41,15 @@ DrawList::Variant DrawList::Variant::Of(Shader::Kind kind, bool instanced, int p
 
 DrawList::DrawList() { pieces_.reserve(256); }
 
+DrawList::PixelRect DrawList::ViewportOf(const Camera& cam, int w, int h) {
+  auto fw = static_cast<float>(w), fh = static_cast<float>(h);
+  int vx = static_cast<int>(std::lround(cam.rect.x * fw));
+  int vy = static_cast<int>(std::lround(cam.rect.y * fh));
+  int vw = std::max(1, static_cast<int>(std::lround(cam.rect.z * fw)));
+  int vh = std::max(1, static_cast<int>(std::lround(cam.rect.w * fh)));
+  return {vx, vy, vx + vw, vy + vh};
+}
+
 void DrawList::Build(RenderSystem& rs, const Camera& cam, const std::vector<Renderer*>& visible, PixelRect viewport) {
   CollectLights(rs, cam);
   Vec3 camPos = cam.transform().position();

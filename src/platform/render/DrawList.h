@@ -102,6 +102,10 @@ class DrawList {
   // sees. Everything of the last build is replaced; no heap use once the lists have grown.
   void Build(RenderSystem& rs, const Camera& camera, const std::vector<Renderer*>& visible, PixelRect viewport);
 
+  // The window pixels a camera draws into (its normalised rect on a drawable of that size).
+  static PixelRect ViewportOf(const Camera& camera, int drawableWidth, int drawableHeight);
+
+  const PixelRect& viewport() const { return viewport_; }
   const std::vector<Item>& opaque() const { return opaque_; }
   const std::vector<Item>& transparent() const { return transparent_; }
   const std::vector<Piece>& pieces() const { return pieces_; }

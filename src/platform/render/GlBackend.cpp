@@ -29,14 +29,9 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/ParticleSystemRenderer.h"
 #include "platform/render/RenderBackend.h"
+#include "platform/render/RenderInternal.h"
 #include "platform/render/Texture.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Text.h"
+#include "platform/render/UiDrawList.h"
 #include "platform/window/Window.h"
 
 namespace gw {
@@ -56,19 +51,11 @@ struct GpuVertex {
   float uv[2];
   uint8_t color[4];
 };
-struct UiVertex {
-  float pos[2];
-  float uv[2];
-  uint8_t color[4];
-};
+using UiVertex = UiDrawList::Vertex;
 struct Instance {
   float model[16];
   float color[4];
 };
-
-uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
-
-Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 // ---- GL helpers --------------------------------------------------------------------------
 
@@ -207,8 +194,8 @@ class GlBackend final : public RenderBackend {
   bool Init();
 
   void BeginFrame(RenderSystem& rs) override;
-  void DrawCamera(RenderSystem& rs, Camera& camera, const std::vector<Renderer*>& visible) override;
-  void DrawOverlay(RenderSystem& rs) override;
+  void DrawCamera(RenderSystem& rs, const Camera& camera, const DrawList& list) override;
+  void DrawOverlay(UiDrawList& ui) override;
   void EndFrame(RenderSystem& rs, FrameStats& stats) override;
   bool ReadBackBuffer(std::vector<uint8_t>& rgba, int& width, int& height) override;
   void CountFragments(bool on) override { countFragments_ = on; }
@@ -233,10 +220,6 @@ class GlBackend final : public RenderBackend {
   void ClearFrame(const Camera* first);
   void BuildSkyDome();
   void SweepCaches();
-  void UiQuad(Vec2 min, Vec2 max, Vec2 uvMin, Vec2 uvMax, Color c);
-  void UiFlush();
-  void UiSetTexture(GLuint tex, bool alpha);
-  std::shared_ptr<Texture> SpriteTexture(const std::string& name);
 
   Window& window_;
   bool initialised_ = false;
@@ -259,21 +242,14 @@ class GlBackend final : public RenderBackend {
 
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
   std::unordered_map<const Texture*, GpuTexture> textures_;
-  std::map<std::string, std::shared_ptr<Texture>> sprites_;
   std::shared_ptr<Texture> softParticle_;
   std::vector<GpuVertex> staging_;
   std::vector<GpuVertex> billboard_;
   std::vector<Instance> instances_;
-  std::vector<UiVertex> ui_;
-  DrawList list_;
+  const DrawList* list_ = nullptr;  // the camera's being drawn
   bool fogOn_ = true;
-  std::vector<Graphic*> graphics_;
-  std::vector<GlyphQuad> glyphs_;
   Material fallback_;  // for mesh renderers without materials
-  FontAtlas font_;
   FrameStats frame_;
-  GLuint uiBoundTex_ = 0;
-  bool uiBoundAlpha_ = false;
   uint64_t frames_ = 0;
   bool clearPending_ = false;  // BeginFrame to the first camera (or the UI)
   bool countFragments_ = false;
@@ -379,8 +355,6 @@ bool GlBackend::Init() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  // The UI's face: English and Chinese from the first face of the collection.
-  font_.Load(FontAtlas::DefaultFontPath(), 0);
   return true;
 }
 
@@ -422,10 +396,10 @@ GpuMesh& GlBackend::Upload(const std::shared_ptr<Mesh>& mesh) {
       o.uv[0] = t.x;
       o.uv[1] = t.y;
       Color cc = i < c.size() ? c[i] : Color();
-      o.color[0] = Byte(cc.r);
-      o.color[1] = Byte(cc.g);
-      o.color[2] = Byte(cc.b);
-      o.color[3] = Byte(cc.a);
+      o.color[0] = ColorByte(cc.r);
+      o.color[1] = ColorByte(cc.g);
+      o.color[2] = ColorByte(cc.b);
+      o.color[3] = ColorByte(cc.a);
     }
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
@@ -514,8 +488,8 @@ void GlBackend::SetDrawLights(const WorldProgram& p, const DrawItem& item, uint8
     int n = 0;
     for (int i = 0; i < item.points; ++i) {
       if (!(mask & (1u << i))) continue;
-      pos[n] = list_.lights().pointPos[item.point[i]];
-      col[n] = list_.lights().pointColor[item.point[i]];
+      pos[n] = list_->lights().pointPos[item.point[i]];
+      col[n] = list_->lights().pointColor[item.point[i]];
       ++n;
     }
     glUniform4fv(p.pointPos, p.points, glm::value_ptr(pos[0]));
@@ -527,9 +501,9 @@ void GlBackend::SetDrawLights(const WorldProgram& p, const DrawItem& item, uint8
     int n = 0;
     for (int i = 0; i < item.blobs; ++i) {
       if (!(mask & (1u << (kMaxPointLights + i)))) continue;
-      pos[n] = list_.lights().blobPos[item.blob[i]];
-      axes[n] = list_.lights().blobAxes[item.blob[i]];
-      params[n] = list_.lights().blobParams[item.blob[i]];
+      pos[n] = list_->lights().blobPos[item.blob[i]];
+      axes[n] = list_->lights().blobAxes[item.blob[i]];
+      params[n] = list_->lights().blobParams[item.blob[i]];
       ++n;
     }
     glUniform4fv(p.blobPos, p.blobs, glm::value_ptr(pos[0]));
@@ -552,7 +526,7 @@ void GlBackend::SetFrameUniforms(const WorldProgram& p, const Camera& cam, const
   }
   if (p.textured) glUniform1i(p.tex, 0);
   if (p.lit) {
-    const DrawList::Lights& L = list_.lights();
+    const DrawList::Lights& L = list_->lights();
     glUniform3fv(p.ambient, 1, glm::value_ptr(L.ambient));
     glUniform3fv(p.sunDir, 1, glm::value_ptr(L.sunDir));
     glUniform3fv(p.sunColor, 1, glm::value_ptr(L.sunColor));
@@ -643,7 +617,7 @@ void GlBackend::DrawPieces(const DrawItem& it, const Material& m, const Camera& 
                            RenderSystem& rs) {
   glEnable(GL_SCISSOR_TEST);
   for (uint32_t k = it.firstPiece; k < it.firstPiece + it.pieces; ++k) {
-    const DrawPiece& pc = list_.pieces()[k];
+    const DrawPiece& pc = list_->pieces()[k];
     const WorldProgram* program = Program(pc.variant);
     if (!program) continue;
     const WorldProgram& p = *program;
@@ -670,7 +644,7 @@ void GlBackend::DrawParticles(const DrawItem& it, const Camera& cam, const Mat4&
   auto colorOf = [&ps](const Particle& p, float t) {
     Color e = ps.endColorMultiplier;
     Color m{1 + (e.r - 1) * t, 1 + (e.g - 1) * t, 1 + (e.b - 1) * t, 1 + (e.a - 1) * t};
-    return Mul(p.color, m);
+    return Multiply(p.color, m);
   };
   auto sizeOf = [&ps](const Particle& p, float t) { return p.size * (1 + (ps.endSizeMultiplier - 1) * t); };
 
@@ -748,7 +722,7 @@ void GlBackend::DrawParticles(const DrawItem& it, const Camera& cam, const Mat4&
     Vec3 r = (right * std::cos(a) + up * std::sin(a)) * h;
     Vec3 u = (up * std::cos(a) - right * std::sin(a)) * h;
     Color c = colorOf(p, t);
-    uint8_t col[4] = {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+    uint8_t col[4] = {ColorByte(c.r), ColorByte(c.g), ColorByte(c.b), ColorByte(c.a)};
     Vec3 corners[4] = {pos - r - u, pos - r + u, pos + r + u, pos + r - u};
     Vec2 uvs[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
     int order[6] = {0, 1, 2, 0, 2, 3};
@@ -854,12 +828,10 @@ void GlBackend::DrawSky(const Camera& cam, const Mat4& viewProj, RenderSystem& r
   ++frame_.drawCalls;
 }
 
-void GlBackend::DrawCamera(RenderSystem& rs, Camera& cam, const std::vector<Renderer*>& visible) {
+void GlBackend::DrawCamera(RenderSystem& rs, const Camera& cam, const DrawList& list) {
   ClearFrame(&cam);
-  int vx = static_cast<int>(std::lround(cam.rect.x * static_cast<float>(drawableW_)));
-  int vy = static_cast<int>(std::lround(cam.rect.y * static_cast<float>(drawableH_)));
-  int vw = std::max(1, static_cast<int>(std::lround(cam.rect.z * static_cast<float>(drawableW_))));
-  int vh = std::max(1, static_cast<int>(std::lround(cam.rect.w * static_cast<float>(drawableH_))));
+  const DrawList::PixelRect& v = list.viewport();
+  int vx = v.x0, vy = v.y0, vw = v.x1 - v.x0, vh = v.y1 - v.y0;
   glViewport(vx, vy, vw, vh);
   glEnable(GL_SCISSOR_TEST);
   glScissor(vx, vy, vw, vh);
@@ -879,12 +851,12 @@ void GlBackend::DrawCamera(RenderSystem& rs, Camera& cam, const std::vector<Rend
   ++cameraPass_;
   fogOn_ = rs.settings.fog;
   Mat4 viewProj = cam.viewProjectionMatrix();
-  list_.Build(rs, cam, visible, {vx, vy, vx + vw, vy + vh});
+  list_ = &list;
 
   ApplyBlend(BlendMode::Opaque);
   const WorldProgram* bound = nullptr;
   const Material* boundMat = nullptr;
-  for (const DrawItem& it : list_.opaque()) {
+  for (const DrawItem& it : list.opaque()) {
     if (it.pieces) {
       DrawPieces(it, it.material ? *it.material : fallback_, cam, viewProj, rs);
       bound = nullptr;
@@ -908,7 +880,7 @@ void GlBackend::DrawCamera(RenderSystem& rs, Camera& cam, const std::vector<Rend
   glFrontFace(GL_CW);
   if (cam.clearFlags == CameraClearFlags::Skybox) DrawSky(cam, viewProj, rs);
 
-  for (const DrawItem& it : list_.transparent()) {
+  for (const DrawItem& it : list.transparent()) {
     const Shader* s = it.material ? it.material->shader().get() : nullptr;
     ApplyBlend(s ? s->blend() : BlendMode::AlphaBlend);
     if (it.particles) {
@@ -932,56 +904,19 @@ void GlBackend::DrawCamera(RenderSystem& rs, Camera& cam, const std::vector<Rend
 
 // ---- UI -------------------------------------------------------------------------------------
 
-void GlBackend::UiSetTexture(GLuint tex, bool alpha) {
-  if (tex == uiBoundTex_ && alpha == uiBoundAlpha_) return;
-  UiFlush();
-  uiBoundTex_ = tex;
-  uiBoundAlpha_ = alpha;
-}
-
-void GlBackend::UiQuad(Vec2 a, Vec2 b, Vec2 ua, Vec2 ub, Color c) {
-  uint8_t col[4] = {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
-  UiVertex v[4] = {{{a.x, a.y}, {ua.x, ua.y}, {}},
-                   {{a.x, b.y}, {ua.x, ub.y}, {}},
-                   {{b.x, b.y}, {ub.x, ub.y}, {}},
-                   {{b.x, a.y}, {ub.x, ua.y}, {}}};
-  for (auto& x : v) std::copy_n(col, 4, x.color);
-  for (int k : {0, 1, 2, 0, 2, 3}) ui_.push_back(v[k]);
-}
-
-void GlBackend::UiFlush() {
-  if (ui_.empty()) return;
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, uiBoundTex_);
-  glUniform1i(uiAlpha_, uiBoundAlpha_ ? 1 : 0);
-  glBindVertexArray(uiVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui_.size() * sizeof(UiVertex)), ui_.data(), GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ui_.size()));
-  ++frame_.drawCalls;
-  frame_.triangles += static_cast<int64_t>(ui_.size() / 3);
-  frame_.uiQuads += static_cast<int>(ui_.size() / 6);
-  ui_.clear();
-}
-
-std::shared_ptr<Texture> GlBackend::SpriteTexture(const std::string& name) {
-  auto it = sprites_.find(name);
-  if (it != sprites_.end()) return it->second;
-  std::shared_ptr<Texture> t;
-  try {
-    t = Engine::Get().assets().Load<Texture>(name);
-  } catch (const DataError& e) {
-    Log::Error("Sprite \"" + name + "\" not found: " + e.problem());
-  }
-  sprites_[name] = t;
-  return t;
-}
-
-void GlBackend::DrawOverlay(RenderSystem&) {
+void GlBackend::DrawOverlay(UiDrawList& ui) {
   ClearFrame(nullptr);
-  EventSystem& ev = EventSystem::Get();
-  ev.CollectDrawList(graphics_);
-  if (graphics_.empty()) return;
+  const auto& verts = ui.vertices();
+  if (verts.empty()) return;
+  FontAtlas& font = ui.font();
+  glActiveTexture(GL_TEXTURE0);
+  if (font.version() != fontVersion_) {
+    glBindTexture(GL_TEXTURE_2D, fontTex_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 font.pixels().data());
+    fontVersion_ = font.version();
+  }
   glViewport(0, 0, drawableW_, drawableH_);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -991,65 +926,19 @@ void GlBackend::DrawOverlay(RenderSystem&) {
   glBindSampler(0, uiSampler_);
   glUniform2f(uiScreen_, static_cast<float>(drawableW_), static_cast<float>(drawableH_));
   glUniform1i(uiTex_, 0);
-  uiBoundTex_ = whiteTex_;
-  uiBoundAlpha_ = false;
-  for (Graphic* g : graphics_) {
-    RectTransform* rt = g->rectTransform();
-    if (!rt) continue;
-    ScreenRect r = rt->screenRect();
-    Color c = g->color;
-    // A button tints the graphic on its own entity (pressed, disabled).
-    if (const Button* b = g->GetComponent<Button>()) c = Mul(c, b->currentTint());
-    if (c.a <= 0.0f) continue;
-    if (auto* img = dynamic_cast<Image*>(g)) {
-      auto t = img->sprite.empty() ? nullptr : SpriteTexture(img->sprite);
-      Vec2 a = r.min, bmax = r.max();
-      if (t && img->preserveAspect && t->height() > 0 && r.size.y > 0) {
-        float ta = static_cast<float>(t->width()) / static_cast<float>(t->height());
-        float ra = r.size.x / r.size.y;
-        Vec2 size = ta > ra ? Vec2(r.size.x, r.size.x / ta) : Vec2(r.size.y * ta, r.size.y);
-        a = r.center() - size * 0.5f;
-        bmax = a + size;
-      }
-      UiSetTexture(t ? TextureId(t) : whiteTex_, false);
-      if (t && t->sliceBorder > 0 && !img->preserveAspect) {
-        // Nine-slice: corners keep their size (shrunk only when the rect is too small for them).
-        float bx = std::min(static_cast<float>(t->sliceBorder), (bmax.x - a.x) * 0.5f);
-        float by = std::min(static_cast<float>(t->sliceBorder), (bmax.y - a.y) * 0.5f);
-        float ux = static_cast<float>(t->sliceBorder) / static_cast<float>(t->width());
-        float uy = static_cast<float>(t->sliceBorder) / static_cast<float>(t->height());
-        float xs[4] = {a.x, a.x + bx, bmax.x - bx, bmax.x}, ys[4] = {a.y, a.y + by, bmax.y - by, bmax.y};
-        float us[4] = {0, ux, 1 - ux, 1}, vs[4] = {0, uy, 1 - uy, 1};
-        for (int j = 0; j < 3; ++j)
-          for (int i = 0; i < 3; ++i)
-            if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
-              UiQuad({xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, c);
-      } else {
-        UiQuad(a, bmax, {0, 0}, {1, 1}, c);
-      }
-    } else if (auto* text = dynamic_cast<Text*>(g)) {
-      if (text->text.empty()) continue;
-      Canvas* canvas = rt->canvas();
-      float scale = canvas ? canvas->scaleFactor() : 1.0f;
-      int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(text->fontSize) * scale)));
-      glyphs_.clear();
-      // The anchor's nine places, row by row from the top: column and row of the block.
-      int anchor = static_cast<int>(text->alignment);
-      font_.Layout(text->text, px, r.min, r.size, anchor % 3, anchor / 3, glyphs_);
-      if (font_.version() != fontVersion_) {
-        // New glyphs: the quads queued so far use the old atlas image, so draw them first.
-        UiFlush();
-        glBindTexture(GL_TEXTURE_2D, fontTex_);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize, 0, GL_RED,
-                     GL_UNSIGNED_BYTE, font_.pixels().data());
-        fontVersion_ = font_.version();
-      }
-      UiSetTexture(fontTex_, true);
-      for (const GlyphQuad& q : glyphs_) UiQuad(q.min, q.max, q.uvMin, q.uvMax, c);
-    }
+  glBindVertexArray(uiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(UiVertex)), verts.data(), GL_STREAM_DRAW);
+  for (const UiDrawList::Batch& b : ui.batches()) {
+    if (b.count == 0) continue;
+    glBindTexture(GL_TEXTURE_2D, b.font ? fontTex_ : b.texture ? TextureId(b.texture) : whiteTex_);
+    glUniform1i(uiAlpha_, b.font ? 1 : 0);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+    ++frame_.drawCalls;
+    frame_.triangles += b.count / 3;
   }
-  UiFlush();
+  frame_.uiQuads += ui.quadCount();
+  glBindVertexArray(0);
   glBindSampler(0, 0);
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);

@@ -11,18 +11,19 @@
 
 namespace gw {
 
-class Renderer;
 class Camera;
+class DrawList;
+class UiDrawList;
 class Window;
 
 class RenderBackend {
  public:
   virtual ~RenderBackend() = default;
-  // One frame: BeginFrame, then per camera in draw order DrawCamera with the renderers it sees,
-  // then DrawOverlay (the UI), then EndFrame.
+  // One frame: BeginFrame, then per camera in draw order DrawCamera with the draw list of what it
+  // sees, then DrawOverlay with the UI's, then EndFrame.
   virtual void BeginFrame(RenderSystem& rs) = 0;
-  virtual void DrawCamera(RenderSystem& rs, Camera& camera, const std::vector<Renderer*>& visible) = 0;
-  virtual void DrawOverlay(RenderSystem& rs) = 0;
+  virtual void DrawCamera(RenderSystem& rs, const Camera& camera, const DrawList& list) = 0;
+  virtual void DrawOverlay(UiDrawList& ui) = 0;
   virtual void EndFrame(RenderSystem& rs, FrameStats& stats) = 0;
 
   // Blocks until everything submitted is drawn.

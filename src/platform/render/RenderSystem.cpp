@@ -12,10 +12,13 @@
 #include "platform/input/InputSystem.h"
 #include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/Light.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderBackend.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/UiDrawList.h"
+#include "platform/ui/EventSystem.h"
 
 namespace gw {
 
@@ -77,6 +80,8 @@ bool RenderSystem::OpenWindow(const WindowOptions& options) {
   backend_.reset();  // a window opened again: the old backend goes first, with its context
   window_ = std::move(window);
   backend_ = std::move(backend);
+  if (!drawList_) drawList_ = std::make_unique<DrawList>();
+  if (!uiList_) uiList_ = std::make_unique<UiDrawList>();
   return true;
 }
 
@@ -141,11 +146,17 @@ void RenderSystem::RenderFrame(bool callbacks) {
       }
     }
     stats_.renderersVisible += static_cast<int>(visible_.size());
-    if (backend_) backend_->DrawCamera(*this, *cam, visible_);
+    if (backend_) {
+      drawList_->Build(*this, *cam, visible_,
+                       DrawList::ViewportOf(*cam, window_->drawableWidth(), window_->drawableHeight()));
+      backend_->DrawCamera(*this, *cam, *drawList_);
+    }
     current_ = nullptr;
   }
   if (backend_) {
-    backend_->DrawOverlay(*this);
+    EventSystem::Get().CollectDrawList(graphics_);
+    uiList_->Build(graphics_);
+    backend_->DrawOverlay(*uiList_);
     backend_->EndFrame(*this, stats_);
   }
 }

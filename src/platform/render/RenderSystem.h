@@ -29,6 +29,9 @@ class ParticleSystem;
 class BlobShadow;
 class RenderBackend;
 class DataNode;
+class DrawList;
+class UiDrawList;
+class Graphic;
 
 // The look of the scene (scene data: the "render" settings block).
 struct RenderSettings {
@@ -139,6 +142,10 @@ class RenderSystem final : public EngineSystem {
   Camera* current_ = nullptr;
   std::unique_ptr<Window> window_;  // before the backend: it draws into the window's context
   std::unique_ptr<RenderBackend> backend_;
+  // What the backend is given to draw; made with the window (headless runs draw nothing).
+  std::unique_ptr<DrawList> drawList_;
+  std::unique_ptr<UiDrawList> uiList_;
+  std::vector<Graphic*> graphics_;
   FrameStats stats_;
   uint64_t particleSeeds_ = 0;
 

@@ -54,13 +54,15 @@ TEST_F(DrawListTest, OpaqueDrawsFrontToBackTransparentBackToFront) {
 
 TEST_F(DrawListTest, EachDrawTakesOnlyTheLightsThatReachIt) {
   MakeBox("Lit", {0, 0, 5});
+  MakeBox("JustOut", {0, 0, 9.5f});  // its nearest corner 4.3 m from the lamp
   MakeBox("Dark", {0, 0, 30});
   MakePointLight({0, 2, 5}, 3.0f);    // reaches the near box only
   MakePointLight({50, 0, 50}, 3.0f);  // reaches nothing
   const DrawList& l = Build();
-  ASSERT_EQ(l.opaque().size(), 2u);
+  ASSERT_EQ(l.opaque().size(), 3u);
   const auto& lit = l.opaque()[0];
-  const auto& dark = l.opaque()[1];
+  EXPECT_EQ(l.opaque()[1].points, 0);
+  const auto& dark = l.opaque()[2];
   ASSERT_EQ(lit.points, 1);
   EXPECT_EQ(Vec3(l.lights().pointPos[lit.point[0]]), Vec3(0, 2, 5));
   EXPECT_EQ(lit.variant.points, 1);
