@@ -197,9 +197,10 @@ double ParseSeconds(const std::string& text) {
 }
 
 // Locale-like: a language (2 or 3 letters), then optionally a region, a code set and a modifier
-// as in en, zh_CN, pt-BR, de_DE.UTF-8, sr_RS@latin.
+// as in en, zh_CN, pt-BR, de_DE.UTF-8, sr_RS@latin; or the C locale, as LANG often holds it.
 bool IsLocaleCode(const std::string& text) {
-  static const std::regex code("[A-Za-z]{2,3}([_-][A-Za-z0-9]{2,4})?([.][A-Za-z0-9-]{1,16})?(@[A-Za-z0-9]{1,16})?");
+  static const std::regex code(
+      "([A-Za-z]{2,3}([_-][A-Za-z0-9]{2,4})?|C|POSIX)([.][A-Za-z0-9-]{1,16})?(@[A-Za-z0-9]{1,16})?");
   return text.size() <= 40 && std::regex_match(text, code);
 }
 

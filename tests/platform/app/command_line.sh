@@ -41,7 +41,7 @@ out=$(GW_ASSETS="$tmp/no-such-folder" "$bin" --headless --seconds 1 --store "$tm
 echo "$out" | grep -q "assets folder $tmp/no-such-folder does not exist" || fail "GW_ASSETS message: $out"
 
 # Locale-like codes are taken.
-for code in en zh_CN pt-BR de_DE.UTF-8 sr_RS@latin; do
+for code in en zh_CN pt-BR de_DE.UTF-8 sr_RS@latin C C.UTF-8; do
   "$bin" --headless --seconds 0.1 --scene empty --store "$tmp/u.db" --lang "$code" >/dev/null || fail "--lang $code refused"
 done
 
