@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -150,10 +151,24 @@ double ParseSeconds(const std::string& text) {
   return v;
 }
 
+// A value of --seed: a whole number that fits in 64 bits unsigned. strtoull alone would take
+// "-1" as 2^64-1 and clamp an overflow without a word.
+uint64_t ParseSeed(const std::string& text) {
+  errno = 0;
+  char* end = nullptr;
+  unsigned long long v = std::strtoull(text.c_str(), &end, 10);
+  bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits || errno == ERANGE || !end || *end != '\0')
+    throw CLI::ValidationError("--seed", "expected a whole number from 0 to 18446744073709551615, not \"" +
+                                             text.substr(0, 40) + "\"");
+  return static_cast<uint64_t>(v);
+}
+
 // Locale-like: a language (2 or 3 letters), then optionally a region, a code set and a modifier
-// as in en, zh_CN, pt-BR, de_DE.UTF-8, sr_RS@latin.
+// as in en, zh_CN, pt-BR, de_DE.UTF-8, sr_RS@latin; or the C locale, as LANG often holds it.
 bool IsLocaleCode(const std::string& text) {
-  static const std::regex code("[A-Za-z]{2,3}([_-][A-Za-z0-9]{2,4})?([.][A-Za-z0-9-]{1,16})?(@[A-Za-z0-9]{1,16})?");
+  static const std::regex code(
+      "([A-Za-z]{2,3}([_-][A-Za-z0-9]{2,4})?|C|POSIX)([.][A-Za-z0-9-]{1,16})?(@[A-Za-z0-9]{1,16})?");
   return text.size() <= 40 && std::regex_match(text, code);
 }
 
@@ -165,8 +180,19 @@ void DescribeCommandLine(CLI::App& cli, AppOptions& o) {
          "--seconds", [&o](const std::string& v) { o.seconds = ParseSeconds(v); },
          "Stop after this many seconds of game time (above 0, at most 1e9)")
       ->type_name("SECONDS");
-  cli.add_option("--seed", o.seed, "Seed of the random source");
-  cli.add_option("--store", o.storePath, "File of the stored settings (default: the user's data directory)");
+  cli.add_option_function<std::string>(
+         "--seed", [&o](const std::string& v) { o.seed = ParseSeed(v); }, "Seed of the random source (0 to 2^64-1)")
+      ->type_name("SEED");
+  cli.add_option_function<std::string>(
+         "--store",
+         [&o](const std::string& v) {
+           // An empty value is a mistake, not a wish for the default file, which holds the
+           // player's real settings.
+           if (v.empty()) throw CLI::ValidationError("--store", "expected the path of a settings file");
+           o.storePath = v;
+         },
+         "File of the stored settings (default: the user's data directory)")
+      ->type_name("FILE");
   cli.add_option_function<std::string>(
          "--lang",
          [&o](const std::string& v) {

@@ -31,6 +31,11 @@ usage "--seconds: at most 1e9 seconds" --seconds 1e12
 usage "--lang: expected a locale code" --lang 'garbage!'
 usage "--lang: expected a locale code" --lang ""
 usage "--lang: expected a locale code" --lang "$(head -c 100000 /dev/zero | tr '\0' a)"
+usage "--seed: expected a whole number" --seed -1
+usage "--seed: expected a whole number" --seed 18446744073709551616
+usage "--seed: expected a whole number" --seed 7x
+out=$("$bin" --headless --seconds 1 --scene empty --store "" 2>&1); rc=$?
+[ $rc -eq 2 ] && echo "$out" | grep -q -- "--store: expected the path" || fail "--store \"\" (exit $rc): $out"
 usage "--screenshot: the file name must end in .png" --screenshot "$tmp/x.jpg"
 usage "not expected: --no-such-flag" --no-such-flag
 usage "--verbose excludes --quiet" --verbose --quiet
@@ -41,7 +46,8 @@ out=$(GW_ASSETS="$tmp/no-such-folder" "$bin" --headless --seconds 1 --store "$tm
 echo "$out" | grep -q "assets folder $tmp/no-such-folder does not exist" || fail "GW_ASSETS message: $out"
 
 # Locale-like codes are taken.
-for code in en zh_CN pt-BR de_DE.UTF-8 sr_RS@latin; do
+"$bin" --headless --seconds 0.1 --scene empty --store "$tmp/u.db" --seed 18446744073709551615 >/dev/null || fail "the largest seed refused"
+for code in en zh_CN pt-BR de_DE.UTF-8 sr_RS@latin C C.UTF-8; do
   "$bin" --headless --seconds 0.1 --scene empty --store "$tmp/u.db" --lang "$code" >/dev/null || fail "--lang $code refused"
 done
 

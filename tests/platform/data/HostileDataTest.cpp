@@ -34,8 +34,9 @@ TEST(HostileData, NumbersOutOfRangeAreErrorsNotAborts) {
     const char* expect;
   } cases[] = {
       // Beyond double range: the JSON library refuses it with an exception of its own kind.
-      {R"({"name": "a", "layer": 1e400})", "bad.json: not usable JSON (number overflow parsing '1e400')"},
-      {R"({"name": "a", "layer": -1e400})", "bad.json: not usable JSON (number overflow"},
+      {R"({"name": "a", "layer": 1e400})",
+       "bad.json: $.entities[0].layer: a value the game cannot hold (number overflow parsing '1e400')"},
+      {R"({"name": "a", "position": [1, -1e400, 0]})", "bad.json: $.entities[0].position[1]: a value the game cannot hold"},
       {R"({"name": "a", "layer": 1e300})", "bad.json: $.entities[0].layer: 1e+300 is out of range for an integer"},
       {R"({"name": "a", "layer": -3e9})", "bad.json: $.entities[0].layer: -3000000000.0 is out of range for an integer"},
       {R"({"name": "a", "layer": 18446744073709551615})",
@@ -138,7 +139,7 @@ TEST_F(BuildList, ReadWholeOrNotAtAll) {
       {R"({"scenes": ["menu", "menu"]})", {}, "build.json: $.scenes[1]: scene \"menu\" is listed twice"},
       {R"({"scenes": "menu"})", {}, "build.json: $.scenes: \"scenes\" must be a list"},
       {R"({"scene": ["menu"]})", {}, "build.json: $.scene: unknown key \"scene\""},
-      {R"({"scenes": [1e400]})", {}, "build.json: not usable JSON"},
+      {R"({"scenes": ["menu", 1e400]})", {}, "build.json: $.scenes[1]: a value the game cannot hold"},
       {R"({"scenes": ["menu")", {}, "build.json: not valid JSON"},
   };
   for (const auto& c : cases) {
