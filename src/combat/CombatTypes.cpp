@@ -6,6 +6,7 @@
 #include "combat/BulletHoleDecal.h"
 #include "combat/CarCollision.h"
 #include "combat/DamageTrigger.h"
+#include "combat/EffectLifetime.h"
 #include "combat/ExplosiveBarrel.h"
 #include "combat/HealthBar.h"
 #include "combat/HealthDrop.h"
@@ -21,6 +22,6 @@ namespace gw {
 void RegisterCombatTypes() {
   RegisterTypes<PlayerHealth, CarCollision, DamageTrigger, WaterKillZone, Weapon, WeaponEffects, BarrelSpinner,
                 TwinWeaponMount, BulletHoleDecal, Projectile, ExplosiveBarrel, AmmoPickup, HealthPickup, AmmoDrop,
-                HealthDrop, HealthBar>();
+                HealthDrop, HealthBar, EffectLifetime>();
 }
 }  // namespace gw

@@ -171,6 +171,7 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
   cli.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen");
   cli.add_option("--width", o.width, "Window width")->check(CLI::Range(320, 7680));
   cli.add_option("--height", o.height, "Window height")->check(CLI::Range(240, 4320));
+  if (hooks.options) hooks.options(cli);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
