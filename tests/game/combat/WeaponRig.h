@@ -33,7 +33,8 @@ class WeaponRig : public CombatRig {
   }
   Entity* Effect(const std::string& name) {
     return SceneLoader::LoadTemplateText(world.scene(), R"({"name": ")" + name + R"(", "active": true,
-        "components": [{"type": "DespawnIn", "time": 5}]})", name + ".json");
+        "components": [{"type": "DespawnIn", "time": 5},
+                       {"type": "AudioSource", "clip": "bullet_impact_1"}]})", name + ".json");
   }
   // A gun of `type` at `at`, looking along +z, set up like the scene sets one.
   Weapon* Gun(WeaponType type, Vec3 at = Vec3(0, 1.5f, 0), const std::string& name = "Gun") {

@@ -78,6 +78,8 @@ TEST_F(Weapons, AMachineGunBurstHitsADummyAt20MetresAndNothingBeyond50) {
   EXPECT_EQ(Shown(labelB), w->bullets);
   EXPECT_EQ(Handed(flesh), shots) << "an impact per hit";
   EXPECT_EQ(Handed(metal), 0);
+  Entity* impact = (*pools)["Flesh"]->spawned.back().get();
+  EXPECT_TRUE(impact->GetComponent<AudioSource>()->isPlaying()) << "the hit is heard";
 
   world.scene().DestroyImmediate(&near->entity());
   EnemyDummy* far = Enemy(Vec3(0, 0, 55));
