@@ -107,11 +107,11 @@ TEST_F(Pickups, HealthPickupsHealUpToTheMaximum) {
 TEST_F(Pickups, TwoCollidersOfTheCarInOneStepTakeOnlyOnce) {
   Entity* second = world.CreateEntity("Bumper", &car->transform());
   second->AddComponent<BoxCollider>();
-  AmmoPickup* p = Pickup<AmmoPickup>(Vec3(10, 0.5f, 0), "Ammo");
+  Ref<AmmoPickup> p = Pickup<AmmoPickup>(Vec3(10, 0.5f, 0), "Ammo");
   const int before = gun->bullets;
   DriveTo(Vec3(10, 0.5f, 0));
-  EXPECT_FALSE(p->a);
-  EXPECT_EQ(gun->bullets, before + 40);
+  EXPECT_FALSE(p) << "taken and gone";
+  EXPECT_EQ(gun->bullets, before + 40) << "once, not once per collider";
 }
 
 TEST_F(Pickups, ACrateFallsLandsAndIsCollectedOnce) {
