@@ -175,12 +175,13 @@ void BM_BarrelChain10(benchmark::State& state) {
       b->health = 10;
       b->GetComponent<CapsuleCollider>()->SetEnabled(true);
     }
-    r.world.scene().FlushDestroys();  // nothing is due for 3 s; the queue only grows
+    // Each chain queues its barrels for removal 3 s on; the queue grows with the iterations,
+    // which is why the run is held to a fixed count.
     state.ResumeTiming();
   }
   state.counters["exploded_per_chain"] = static_cast<double>(exploded) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_BarrelChain10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BarrelChain10)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 }  // namespace
 }  // namespace gw

@@ -132,7 +132,7 @@ void Weapon::Shoot() {
     }
     if (startShoot) return;
     if (!automat && fx) fx->EnableFX(wfx);
-    StartRoutine("StartShoot");
+    StartRoutine(StartShoot());  // the routine registered as "StartShoot", without a lookup per shot
     return;
   }
   if (fxEnable) {
