@@ -1,40 +1,38 @@
 #include "platform/core/Routine.h"
 
-#include <array>
 #include <exception>
 #include <new>
 #include <string>
-#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
 namespace gw {
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer every frame goes to the heap and back, so that a use of a finished
+// routine's frame is caught instead of landing in a recycled one.
+void* Routine::promise_type::operator new(std::size_t size) { return ::operator new(size); }
+void Routine::promise_type::operator delete(void* frame, std::size_t) noexcept { ::operator delete(frame); }
+#else
 namespace {
-// Freed coroutine frames by size class (64-byte steps up to 4 KiB); larger ones go straight to
-// the heap. Per thread, as engines are: a frame is freed on the thread that made it.
+// Freed coroutine frames by size class (64-byte steps up to 4 KiB), each class a list threaded
+// through the freed frames themselves; larger frames go straight to the heap. Per thread, as
+// engines are, and trivially destructible, so that a frame freed late at exit still has a list.
 constexpr std::size_t kFrameStep = 64;
 constexpr std::size_t kFrameClasses = 64;
-struct FrameCache {
-  std::array<std::vector<void*>, kFrameClasses> free;
-  ~FrameCache() {
-    for (auto& list : free)
-      for (void* p : list) ::operator delete(p);
-  }
-};
-thread_local FrameCache tFrames;
+thread_local void* tFreeFrames[kFrameClasses] = {};
 std::size_t FrameClass(std::size_t size) { return (size + kFrameStep - 1) / kFrameStep; }
 }  // namespace
 
 void* Routine::promise_type::operator new(std::size_t size) {
   const std::size_t c = FrameClass(size);
-  if (c < kFrameClasses && !tFrames.free[c].empty()) {
-    void* p = tFrames.free[c].back();
-    tFrames.free[c].pop_back();
+  if (c >= kFrameClasses) return ::operator new(size);
+  if (void* p = tFreeFrames[c]) {
+    tFreeFrames[c] = *static_cast<void**>(p);
     return p;
   }
-  return ::operator new(c < kFrameClasses ? c * kFrameStep : size);
+  return ::operator new(c * kFrameStep);
 }
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
@@ -43,12 +41,10 @@ void Routine::promise_type::operator delete(void* frame, std::size_t size) noexc
     ::operator delete(frame);
     return;
   }
-  try {
-    tFrames.free[c].push_back(frame);
-  } catch (...) {
-    ::operator delete(frame);
-  }
+  *static_cast<void**>(frame) = tFreeFrames[c];
+  tFreeFrames[c] = frame;
 }
+#endif
 
 void Routine::promise_type::unhandled_exception() {
   // A routine that throws ends; the game keeps running, and the log says why.
