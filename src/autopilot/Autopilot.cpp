@@ -1,5 +1,6 @@
 #include "autopilot/Autopilot.h"
 
+#include "combat/Weapon.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/RectTransform.h"
 #include "session/GuiManager.h"
 #include "vehicle/ControlButtons.h"
+#include "vehicle/SharedHoldButtonAxis.h"
 #include "vehicle/VehicleController.h"
 
 namespace gw {
@@ -73,11 +75,25 @@ Routine Autopilot::Drive() {
   pausedOnce = true;
 }
 
+// Rounds fired: every fall of the weapon's count (pickups raise it, which is no shot).
+void Autopilot::CountShots() {
+  Weapon* weapon = Live(weapon_);
+  if (!weapon) {
+    lastBullets_ = -1;
+    return;
+  }
+  if (lastBullets_ > weapon->bullets) shots += lastBullets_ - weapon->bullets;
+  lastBullets_ = weapon->bullets;
+}
+
 void Autopilot::Update() {
   if (!started) return;
   VehicleController* car = Live(car_);
   ControlButtons* controls = Live(controls_);
   if (!car || !controls || waypoints.empty()) return;
+  // Until it fights for real it fires all the time it drives.
+  if (SharedHoldButtonAxis* fire = Live(fire_)) Hold(kFireFinger, &fire->entity());
+  CountShots();
 
   // Figures: distance over the ground and top speed.
   Vec3 p = car->transform().position();

@@ -1,7 +1,8 @@
 #pragma once
 // A driver that plays a session the way a player does: it taps the on-screen start button,
 // drives laps of the level by holding the on-screen gas, brake, left and right buttons (never
-// by touching the car's fields), pauses and continues once, and keeps the figures of the run.
+// by touching the car's fields), holds the fire button whenever it drives, pauses and continues
+// once, and keeps the figures of the run.
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -11,7 +12,9 @@ namespace gw {
 
 class Button;
 class ControlButtons;
+class SharedHoldButtonAxis;
 class VehicleController;
+class Weapon;
 
 class Autopilot : public Component {
   GW_COMPONENT(Autopilot, Component)
@@ -32,6 +35,7 @@ class Autopilot : public Component {
   float distance = 0;  // metres driven
   float topSpeed = 0;  // m/s
   int laps = 0;
+  int shots = 0;  // rounds the car's weapon fired
   int waypointIndex = 0;
   bool started = false;
   bool pausedOnce = false;
@@ -43,13 +47,17 @@ class Autopilot : public Component {
   static void Reflect(TypeBuilder<Autopilot>& t);
 
  private:
-  enum Finger { kThrottleFinger = 0, kSteerFinger = 1 };
+  enum Finger { kThrottleFinger = 0, kSteerFinger = 1, kFireFinger = 2 };
   void Hold(int finger, Entity* button);  // null releases
   void Tap(Button* button);
-  Ref<Entity> held_[2];
+  Ref<Entity> held_[3];
+  void CountShots();
   // The car and its on-screen controls, found again only once gone or inactive.
   Ref<VehicleController> car_;
   Ref<ControlButtons> controls_;
+  Ref<SharedHoldButtonAxis> fire_;
+  Ref<Weapon> weapon_;
+  int lastBullets_ = -1;
   Vec3 lastPosition_{0};
   bool havePosition_ = false;
   float slowFor_ = 0;

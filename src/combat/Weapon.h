@@ -1,6 +1,8 @@
 #pragma once
-// The gun mounted on the player car. This file holds its data; the firing behaviour is added
-// with the weapons work.
+// The gun mounted on the player car. While the shared fire button is held and rounds last it
+// fires one shot per cycle of fireSpeed seconds: hitscan sphere casts (machine gun, carbine),
+// seven pellets (shotgun), a rocket pushed by a force, or three short-lived flame bullets.
+// Hits reach enemies and barrels as "GetDamage"; impact effects come from the pools.
 #include <memory>
 
 #include "combat/WeaponType.h"
@@ -40,7 +42,30 @@ class Weapon : public Component {
   float xRange = 0;            // horizontal spread of the last bullet
   float yRange = 0;            // vertical spread of the last bullet
 
+  void OnEnable() override;
+  void Start() override;
+  void Update() override;
+  void OnDisable() override;
+
+  void Shoot();
+  Routine StartShoot();
+  void CreateRaycastBullet();
+  void CreateShotgunBullet();
+  void CreatePhysicBullet();
+  void CreateFireBullet();
+  // a: percent of the starting rounds for every live weapon; 101 refills them to it.
+  void AddAmmo(int a);
+
   static void Reflect(TypeBuilder<Weapon>& t);
+
+ private:
+  // One sphere cast along the spread (xRange, yRange); what it hit is in `hit`.
+  bool Cast();
+  // An impact effect from the pools at the hit point, its up axis along the surface normal.
+  void SpawnImpact(const Ref<Entity>& effect) const;
+  void SpawnEnemyImpact(const Entity& enemy) const;
+  // A clone of bulletTemplate at the fixed shoot point, pushed along its forward axis.
+  Entity* LaunchBullet();
 };
 
 }  // namespace gw

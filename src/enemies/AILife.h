@@ -156,9 +156,8 @@ void DestroyAI(AI& ai) {
   EntityPool::Despawn(&ai.entity(), 0.0f);
 }
 
-// The car's ramming damage at its present speed. Stands in for CarCollision's own
-// GetCollisionDamage() until the collision-damage work gives it one: the forward (local z)
-// speed over 3 m/s, times the car's collisionDamage, truncated.
-int CollisionDamage(const CarCollision* car);
+// The car's ramming damage at its present speed, none while the car's script is gone (a
+// parked enemy may outlive the car it was rammed by).
+int CollisionDamage(CarCollision* car);
 
 }  // namespace gw::ailife

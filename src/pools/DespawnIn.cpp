@@ -11,7 +11,8 @@ void DespawnIn::Reflect(TypeBuilder<DespawnIn>& t) {
   t.Fields<&DespawnIn::time>().Methods<&DespawnIn::OnSpawn, &DespawnIn::Destroy>();
 }
 
-void DespawnIn::OnSpawn() { StartRoutine("Destroy"); }
+// The routine registered as "Destroy", started without a name lookup at every spawn.
+void DespawnIn::OnSpawn() { StartRoutine(Destroy()); }
 
 Routine DespawnIn::Destroy() {
   co_await WaitSeconds{time};

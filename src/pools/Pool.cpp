@@ -146,12 +146,14 @@ void Pool::Despawn(Entity* target) {
 }
 
 void Pool::DespawnAll() {
-  // Push takes entries out of `spawned`, so walk a snapshot of the handed-out ones.
-  std::vector<Ref<Entity>> out = spawned;
-  for (const Ref<Entity>& r : out)
-    if (Entity* e = r.get()) Push(e);
-  // Entries whose entity died while handed out cannot be parked; they go too.
-  spawned.clear();
+  // Front to back, so that they are parked in the order they were handed out; Push takes each
+  // out of `spawned`. An entry whose entity died while handed out cannot be parked: it goes too.
+  while (!spawned.empty()) {
+    if (Entity* e = spawned.front().get())
+      Push(e);
+    else
+      spawned.erase(spawned.begin());
+  }
 }
 
 void Pool::ClearAndDestroy() {

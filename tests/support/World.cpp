@@ -40,12 +40,19 @@ void World::ExpectErrors(std::initializer_list<std::string> texts) {
   expected_.insert(expected_.end(), texts.begin(), texts.end());
 }
 
+void World::AllowErrors(std::initializer_list<std::string> texts) {
+  allowed_.insert(allowed_.end(), texts.begin(), texts.end());
+}
+
 std::vector<std::string> World::UnexpectedErrors() const {
   std::vector<std::string> out;
   for (const LogLine& l : log_->lines()) {
     if (l.level != LogLevel::Error) continue;
-    bool claimed = std::any_of(expected_.begin(), expected_.end(),
-                               [&](const std::string& t) { return l.text.find(t) != std::string::npos; });
+    auto in = [&](const std::vector<std::string>& texts) {
+      return std::any_of(texts.begin(), texts.end(),
+                         [&](const std::string& t) { return l.text.find(t) != std::string::npos; });
+    };
+    bool claimed = in(expected_) || in(allowed_);
     if (!claimed) out.push_back(l.context.empty() ? l.text : l.text + " (on \"" + l.context + "\")");
   }
   return out;

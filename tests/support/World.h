@@ -39,6 +39,9 @@ class World {
   // provokes on purpose are claimed here: each entry claims every error line that contains it,
   // and an entry that claimed none by the end fails the test too. Checked when the world ends.
   void ExpectErrors(std::initializer_list<std::string> texts);
+  // Error lines a trimmed-down fixture may cause in some of its tests and not others (a screen
+  // without its buttons): claimed like the expected ones, but not required to come.
+  void AllowErrors(std::initializer_list<std::string> texts);
   // The error lines so far that no entry claims (what the end of the world will report).
   std::vector<std::string> UnexpectedErrors() const;
 
@@ -46,6 +49,7 @@ class World {
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<LogCapture> log_;
   std::vector<std::string> expected_;
+  std::vector<std::string> allowed_;
 };
 
 }  // namespace gw::testing

@@ -332,6 +332,19 @@ Recipe CratePickup() {
           }};
 }
 
+// A health pickup, heard apart from the ammunition chime: a warm rising fifth on softer bells.
+Recipe HealthPickup() {
+  return {"health_pickup", "health pickup, 0.8 s: soft rising bells G5 D6 G6", [](Rng& rng) {
+            Signal sig(kRate, 0.8);
+            const double notes[] = {79, 86, 91};
+            for (int k = 0; k < 3; ++k) {
+              double f = MidiHz(notes[k]);
+              AddPartials(sig, 0.09 * k, {{f, 0.45, 0.35}, {f * 2.0, 0.1, 0.2}}, rng.Uniform());
+            }
+            return OneShot(sig, 0.1, 0.65f);
+          }};
+}
+
 Recipe GateMotor() {
   return {"gate_motor", "gate motor, 2.5 s: 50 Hz motor hum, gear clicks at 14 per second, chain rattle", [](Rng& rng) {
             Signal sig(kRate, 2.5);
@@ -474,7 +487,7 @@ Recipe EnemyAlert(int variant) {
 std::vector<Recipe> EffectRecipes() {
   return {EngineLoop(),   TurboWhine(),   MgShot(),        MgLoop(),        ShotgunShot(),   CarbineShot(),
           RocketShot(),   EnemyShot(),    FlameLoop(),     BulletImpact(1), BulletImpact(2), BulletImpact(3),
-          Explosion(),    CarHit(),       PlayerHit(),     BarrelHit(),     CratePickup(),   GateMotor(),
+          Explosion(),    CarHit(),       PlayerHit(),     BarrelHit(),     CratePickup(),   HealthPickup(),  GateMotor(),
           UiClick(),      GameOver(),     EnemySteps(),    EnemyAttack(),   EnemyHit(1),     EnemyHit(2),
           EnemyHit(3),    EnemyDeath(1),  EnemyDeath(2),   EnemyAlert(1),   EnemyAlert(2)};
 }

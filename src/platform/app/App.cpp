@@ -259,6 +259,7 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
   AppOptions o;
   CLI::App cli{"Gunwheel: arcade vehicle combat.", "gunwheel"};
   DescribeCommandLine(cli, o);
+  if (hooks.options) hooks.options(cli);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::Success& e) {

@@ -5,6 +5,10 @@
 #include <functional>
 #include <string>
 
+namespace CLI {
+class App;
+}
+
 namespace gw {
 
 class Engine;
@@ -28,6 +32,7 @@ struct AppOptions {
 
 // What the game adds to the engine's application.
 struct GameHooks {
+  std::function<void(CLI::App&)> options;               // the game's own command-line options
   std::function<void()> registerTypes;                  // the game's component types
   std::function<void(Engine&, const AppOptions&)> start;  // after the first scene load (autopilot)
   std::function<std::string(Engine&)> summary;           // extra fields of the summary line

@@ -11,6 +11,7 @@
 // is called, or when its entity is deactivated or destroyed. After every wait, re-resolve any
 // Ref you hold: the world may have changed.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -34,6 +35,11 @@ class Routine {
     double until = 0;  // for Scaled/Realtime: time at which to resume
     uint64_t frame = 0;  // for Frame: resume in a later frame than this one
     std::coroutine_handle<promise_type> child;  // for Child: resume when it is done
+
+    // Frames come from a per-thread cache of freed frames, so that a routine started every shot
+    // reaches the heap only until the cache holds enough frames of its size.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

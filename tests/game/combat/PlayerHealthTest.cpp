@@ -199,6 +199,7 @@ TEST_F(Health, SmokeWithoutItsHeavierStageIsAnErrorNotACrash) {
 }
 
 TEST_F(Health, LoadCRestoresTheSavedSessionState) {
+  world.ExpectErrors({"Weapon: shootPoint is not set"});  // a bare gun, for its rounds only
   Weapon* gun = world.CreateEntity("Gun")->AddComponent<Weapon>();
   StartWith(100);
   health->LoadC();  // nothing stored

@@ -41,6 +41,8 @@ class EnemyLevel : public ::testing::Test {
     RegisterPlatformTypes();
     RegisterGameTypes();
     RegisterTypes<DamageCounter>();
+    // The car here is a body with its collision script and health, without a level's settings.
+    world.AllowErrors({"CarCollision: no MissionManager registered"});
     auto& nav = world.engine().GetSystem<NavMeshSystem>();
     NavGeometry g;
     g.AddBox(glm::scale(glm::translate(Mat4(1.0f), Vec3(0, -0.5f, 0)), Vec3(120, 1, 120)));

@@ -208,6 +208,7 @@ TEST_F(Loadout, GameBalanceHasNoRecordOutsideTheFourCars) {
 
 TEST(LoadoutMirror, SecondWeaponMirrorsTheFirstAcrossTheCarsCentrePlaneOnce) {
   World world;
+  world.ExpectErrors({"Weapon: shootPoint is not set"});  // bare guns: only their poses count
   RegisterPlatformTypes();
   RegisterGameTypes();
   Entity* carRoot = world.CreateEntity("Car");

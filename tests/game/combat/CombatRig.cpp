@@ -1,0 +1,5 @@
+#include "CombatRig.h"
+
+namespace gw {
+GW_REGISTER(EnemyDummy)
+}
