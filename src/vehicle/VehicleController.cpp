@@ -107,7 +107,9 @@ void VehicleController::FixedUpdate() {
     if (DetectWheelSlip(axle.rightWheel, speed)) axle.rightWheel.torque = 0;
   }
   // Throttle against the motion brakes at full strength. Deliberately the drive torque set above
-  // stays on while it does. `inputs.direction` is a float: compared with ours as one.
+  // stays on while it does. The speed gate lets a car standing still (which counts as moving
+  // forward) pull away in reverse instead of braking on the spot; the input gate ignores a stick
+  // that is only fading out. `inputs.direction` is a float: compared with ours as one.
   if (std::abs(inputs.yAxis) > 0.2f && inputs.direction != static_cast<float>(direction) && speed > 0.2f) {
     brake = true;
     brakeTorque = maxBrakeTorque;
