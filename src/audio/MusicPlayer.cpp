@@ -17,18 +17,16 @@ void MusicPlayer::Reflect(TypeBuilder<MusicPlayer>& t) {
 }
 
 void MusicPlayer::Start() {
-  // 1. The source on our own entity.
   a = GetComponent<AudioSource>();
   if (!a) {
     Log::Error("MusicPlayer: no AudioSource on its entity", &entity());
     return;
   }
-  // 2. The stored music setting, in tenths.
+  // The stored music setting runs 0 to 10.
   a->volume = static_cast<float>(PlayerData::CMusic()) * 0.1f;
-  // 3. Last indices of both playlists.
+  // Last indices of both playlists: -1 for an empty one, which the checks then leave alone.
   cml = static_cast<int>(levelMusicClips.size()) - 1;
   cmm = static_cast<int>(missionMusicClips.size()) - 1;
-  // 4.
   StartLevelMusic();
 }
 
@@ -37,13 +35,13 @@ void MusicPlayer::StartLevelMusic() { StartPlaylist(cml, "LevelMusicCheck"); }
 void MusicPlayer::StartMissionMusic() { StartPlaylist(cmm, "MissionMusicCheck"); }
 
 void MusicPlayer::StartPlaylist(int last, const char* check) {
-  // 1. This also ends the other playlist's checks.
+  // Cancelling every deferred call of ours also ends the other playlist's checks.
   CancelInvoke();
-  // 2.
   if (a) a->Stop();
-  // 3. Any clip, equally likely; the first check moves on to the next one before playing.
+  // Any clip, equally likely. The first check moves on to the next one before playing, so the
+  // first clip heard is the one after this pick: still any clip, equally likely.
   c = Random::Range(0, last + 1);
-  // 4.
+  // A look every 2 s is soon enough to notice that a clip ended.
   InvokeRepeating(check, 1.0f, 2.0f);
 }
 
@@ -53,14 +51,12 @@ void MusicPlayer::MissionMusicCheck() { Check(missionMusicClips, cmm); }
 
 void MusicPlayer::Check(const std::vector<std::shared_ptr<AudioClip>>& clips, int last) {
   if (!a) return;
-  // 1.
   if (a->isPlaying()) return;
   // An empty playlist has nothing to play (and nothing to index).
   if (last < 0 || static_cast<std::size_t>(last) >= clips.size()) return;
-  // 2.
+  // The playlist plays in order and wraps round; one clip simply repeats.
   c = c + 1;
   if (c > last) c = 0;
-  // 3.
   a->clip = clips[static_cast<std::size_t>(c)];
   a->Play();
 }

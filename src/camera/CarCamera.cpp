@@ -34,34 +34,33 @@ void CarCamera::PCamera() {
 }
 
 void CarCamera::Start() {
-  // 1. The car given in the scene, else the player's car through its health component.
+  // The car given in the scene, else the player's car through its health component.
   if (!playerCar) {
     PlayerHealth* ph = PlayerHealth::instance();
     if (!ph) return;
     playerCar = &ph->transform();
   }
-  // 2. Its rigid body and our camera.
   playerRigid = playerCar->GetComponent<Rigidbody>();
   cam = GetComponent<Camera>();
 }
 
 void CarCamera::Update() {
-  // 1. No car (never found, or destroyed): look again next frame.
+  // No car (never found, or destroyed): look again, and place nothing this frame.
   if (!playerCar) {
     Start();
     return;
   }
-  // 2. Follow a rigid body that was replaced.
+  // Follow a rigid body that was replaced.
   Rigidbody* body = playerCar->GetComponent<Rigidbody>();
   if (playerRigid.get() != body) playerRigid = body;
   Vec3 v = body ? body->velocity() : Vec3(0);
   float dt = Time::deltaTime();
-  // 3. Roll against the sideways slide.
+  // Roll against the sideways slide: a degree per metre a second of slide, eased in.
   float tiltTarget = std::clamp(-playerCar->InverseTransformDirection(v).x, -35.0f, 35.0f);
   tiltAngle = math::Lerp(tiltAngle, tiltTarget, 2.0f * dt);
-  // 4. The camera may have been replaced.
+  // The camera may have been replaced.
   if (!cam) cam = GetComponent<Camera>();
-  // 5. Wider view with speed, full at 50 m/s.
+  // Wider view with speed, full at 50 m/s (3 is the game's speed scale, as on the dashboard).
   if (cam) cam->fieldOfView = math::Lerp(minimumFOV, maximumFOV, math::Magnitude(v) * 3.0f / 150.0f);
 }
 
@@ -71,7 +70,7 @@ void CarCamera::LateUpdate() {
   Transform& car = *playerCar;
   float dt = Time::deltaTime();
 
-  // 1. Speeds, and where the camera wants to be.
+  // Where the camera wants to be: behind the car's heading, `height` above it.
   Vec3 v = playerRigid->velocity();
   float speed = math::Magnitude(v);
   float forward = playerRigid->transform().InverseTransformDirection(v).z;
@@ -80,7 +79,9 @@ void CarCamera::LateUpdate() {
   float currentYaw = self.eulerAngles().y;
   float currentHeight = self.position().y;
 
-  // 2. Turning rate: faster with speed; while reversing fast it may swing round to the front.
+  // Turning rate: faster with speed; while reversing fast it swings round to face the front.
+  // Deliberately no branch for reversing slowly: the rate set last carries on there, so the
+  // camera does not jump between the two.
   if (f || forward * 3.0f >= 1.0f) {
     rotationDamping = math::Lerp(0.0f, 3.0f, speed * 3.0f / 15.0f + 0.1f);
   } else if (forward * 3.0f <= -10.0f) {
@@ -88,22 +89,22 @@ void CarCamera::LateUpdate() {
     rotationDamping = math::Lerp(0.0f, 3.0f, speed * 3.0f / 40.0f);
   }
 
-  // 3. Turn the shorter way round.
+  // Turn the shorter way round.
   float yaw = math::LerpAngle(currentYaw, wantedYaw, rotationDamping * dt);
 
-  // 4. Rise and fall, a metre lower at standstill.
+  // Rise and fall with the car; a metre lower at standstill, full height from about 6.7 m/s.
   float h = math::Lerp(currentHeight, wantedHeight + math::Lerp(-1.0f, 0.0f, speed * 3.0f / 20.0f), heightDamping * dt);
 
-  // 5. Behind the car at `distance` on the horizontal plane, at that height.
+  // Behind the car at `distance` on the horizontal plane, at that height.
   Vec3 behind = math::Euler(0, yaw, 0) * math::kForward;
   Vec3 pos = car.position() - behind * distance;
   pos.y = h;
   self.SetPosition(pos);
 
-  // 6. Look at a point just above the car.
+  // Look at a point just above the car.
   self.LookAt(car.position() + math::kUp * heightOffset);
 
-  // 7. Keep pitch and yaw; roll by the smoothed tilt, at most 10 degrees.
+  // Keep pitch and yaw; roll by the smoothed tilt, at most 10 degrees.
   Vec3 e = self.eulerAngles();
   self.SetEulerAngles({e.x, e.y, std::clamp(tiltAngle, -10.0f, 10.0f)});
 }

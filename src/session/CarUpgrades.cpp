@@ -52,7 +52,7 @@ float Factor(const CarUpgrades& self, const char* what, const std::vector<float>
 }  // namespace
 
 void CarUpgrades::MyStart() {
-  // 1. The components this fits.
+  // The components this fits: each the only live one of its type, the player car's.
   GameBalance* balance = FindObjectOfType<GameBalance>();
   PlayerHealth* playerHealth = FindObjectOfType<PlayerHealth>();
   CarCollision* carCollision = FindObjectOfType<CarCollision>();
@@ -64,7 +64,8 @@ void CarUpgrades::MyStart() {
     return;
   }
 
-  // 2. The selected car and its stored levels. A car number outside 0..3 is fitted as car 0.
+  // The selected car and its stored levels. A car number outside 0..3 is fitted as car 0. The
+  // weapon entry of the levels is not read: the weapon model is fixed below.
   int car = PlayerData::PlayerCCar();
   if (car < 0 || car > 3) {
     Log::Error("CarUpgrades: selected car " + std::to_string(car) + " is not 0 to 3; fitted as car 0", &entity());
@@ -77,42 +78,42 @@ void CarUpgrades::MyStart() {
   int spikesLevel =
       CheckedLevel(*this, "spikes", selected.cu[4], spikesList.size(), balance->spikesUpgrade.collisionDamage.size());
 
-  // 3. The car's balance record.
   const CarBalance& record = *balance->GetCarBalance(car);
 
-  // 4, 5. Start values.
+  // Start from the record's values, so that a second call gives the same car as the first.
   playerHealth->health = static_cast<float>(record.startHealth);
   carCollision->collisionDamage = record.startCollisionDamage;
 
-  // 6. The fourth weapon model is always the one shown.
+  // The fourth weapon model is always the one shown.
   if (weaponList.size() > 3) {
     if (Entity* w = weaponList[3].get()) w->SetActive(true);
   } else {
     Log::Error("CarUpgrades: weaponList holds " + std::to_string(weaponList.size()) + " entries, needs 4", &entity());
   }
 
-  // 7. The fitted models.
+  // The fitted models; level -1 shows none.
   Show(engineList, engineLevel);
   Show(armorList, armorLevel);
   Show(bumperList, bumperLevel);
   Show(spikesList, spikesLevel);
 
-  // 8, 9. Health after armour, then after bumper, each truncated to a whole number.
+  // Health after armour, then after bumper. Truncated after each factor, not once at the end:
+  // with both factors at 1.7 a start of 101 gives 171, then 290 (not 291).
   playerHealth->health = std::trunc(playerHealth->health * Factor(*this, "armour", balance->armorUpgrade.armor, armorLevel));
   playerHealth->health = std::trunc(Factor(*this, "bumper", balance->bumperUpgrade.armor, bumperLevel) * playerHealth->health);
 
-  // 10. Collision damage after spikes.
+  // Collision damage after spikes, kept fractional.
   carCollision->collisionDamage =
       carCollision->collisionDamage * Factor(*this, "spikes", balance->spikesUpgrade.collisionDamage, spikesLevel);
 
-  // 11. The power curve: the top engine factor whatever the engine level (the level only picks
-  // the model shown).
+  // The power curve. Deliberately the fourth engine factor whatever the engine level: the level
+  // only picks the model shown. Entry 0 keeps the value it had.
   float s = record.startCarSpeed * Factor(*this, "engine", balance->engineUpgrade.speed, 2);
   auto& power = vehicle->engine.powerArray;
   power[1] = s;
   for (std::size_t i = 2; i <= 6; ++i) power[i] = s + s;
 
-  // 12. Health takes its start value last.
+  // Health takes its start value last, once every factor is in.
   playerHealth->MyStart();
 }
 

@@ -9,12 +9,10 @@ namespace gw {
 GW_REGISTER(HoldButtonAxis)
 
 void HoldButtonAxis::Ramp(float& value, bool held, float rate, float frameTime) {
-  // 1.
   if (held)
     value += frameTime * rate;
   else
     value -= frameTime * rate;
-  // 2.
   value = std::clamp(value, 0.0f, 1.0f);
 }
 

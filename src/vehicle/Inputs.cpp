@@ -9,15 +9,16 @@
 namespace gw::vehicle {
 
 void Inputs::Main(VehicleController& controller) {
-  // 1. Whatever the latest frame left on the shared axes.
+  // Whatever the latest frame left on the shared axes: several physics steps may see the same.
   xAxis = std::clamp(KeyboardCarInput::x.value(), -1.0f, 1.0f);
   yAxis = std::clamp(KeyboardCarInput::y.value(), -1.0f, 1.0f);
-  // 2.
   direction = yAxis > 0 ? 1.0f : (yAxis == 0 ? 0.0f : -1.0f);
-  // 3-4. Test keys: each flips its mode every physics step while held.
+  // Keyboard shortcuts for the dashboard's switches. Deliberately level- not edge-triggered:
+  // each flips its mode every physics step while held, so how it ends depends on how long it
+  // was held. The dashboard buttons are the reliable way.
   if (Input::GetKey(KeyCode::Q)) controller.awd = !controller.awd;
   if (Input::GetKey(KeyCode::E)) controller.abs = !controller.abs;
-  // 5. The brake state every drive step starts from.
+  // The brake state every drive step starts from; the controller may add its own brake later.
   if (Input::GetKey(KeyCode::B)) {
     controller.brake = true;
     controller.brakeTorque = controller.maxBrakeTorque;

@@ -29,9 +29,8 @@ void KeyboardCarInput::Start() {
 void KeyboardCarInput::Update() {
   // A missing button ends the step, leaving the axes as they were.
   if (!w || !s || !a || !d) return;
-  // 1.
   x = std::clamp(d->input - a->input, -1.0f, 1.0f);
-  // 2.
+  // Gas and brake held together cancel out.
   y = std::clamp(w->input - s->input, -1.0f, 1.0f);
 }
 

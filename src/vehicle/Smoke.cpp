@@ -10,12 +10,10 @@ void Smoke::Main(VehicleController& controller) {
   ParticleSystem* particles = exhaust.get();
   if (!particles) return;  // a car may come without an exhaust
   float q = controller.engine.currentRpm / controller.engine.maxRpm;
-  // 1.
   particles->startSpeed = q * 4.0f + 1.0f;
-  // 2. Darker and more opaque as the engine works harder.
+  // Darker and more opaque as the engine works harder.
   float g = 0.6f - q / 3.0f;
   particles->startColor = Color(g, g, g, 1.0f - g);
-  // 3.
   particles->emission.rateOverTime = q * 25.0f;
 }
 

@@ -14,7 +14,7 @@ void Sound::Main(VehicleController& controller) {
   const Engine& engine = controller.engine;
   float r = (engine.currentRpm - engine.minRpm) / engine.maxRpm;
   float dt = Time::fixedDeltaTime();
-  // 1. Engine note.
+  // Engine note.
   if (AudioSource* source = engine.sound.get()) {
     oldPitch = source->pitch;
     targetPitch = r * 1.5f + 1.0f;
@@ -34,7 +34,7 @@ void Sound::Main(VehicleController& controller) {
     targetVolume = 0.3f + std::abs(controller.inputs.yAxis) * 0.1f + r * 0.2f;
     source->volume = targetVolume;
   }
-  // 2. Turbo whine, with or without an engine note.
+  // Turbo whine, with or without an engine note.
   if (engine.hasTurbine) {
     AudioSource* whine = engine.turbine.sound.get();
     if (!whine) return controller.ReportSceneError("turbo sound");

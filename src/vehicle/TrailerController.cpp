@@ -18,11 +18,11 @@ constexpr float kRollingTorque = 5.0f;  // just enough that an unbraked trailer 
 }
 
 void TrailerController::Start() {
-  // 1. The towing car is whatever the hitch is fastened to.
+  // The towing car is whatever the hitch is fastened to.
   joint = GetComponent<Joint>();
   Rigidbody* towing = joint ? joint->connectedBody.get() : nullptr;
   tractor = towing ? &towing->entity() : nullptr;
-  // 2.
+  // Despite its name this counts wheels: the trailer's brake torque is shared among them.
   axleNo = 2.0f * static_cast<float>(trailerAxleInfos.size());
 }
 
@@ -38,9 +38,9 @@ void TrailerController::UpdateWheelVisuals(std::vector<TrailerAxleInfo>& axles) 
 void TrailerController::UpdateWheel(WheelInfo& wheel) {
   WheelCollider* collider = wheel.collider.get();
   if (!collider) return;
-  // 1.
   VehicleController::UpdateWheel(wheel);
-  // 2-3. Brake with the car; otherwise roll freely.
+  // Brake with the car; otherwise roll freely. Braking leaves the last motor torque on: the
+  // rolling torque is tiny against the brake.
   Entity* car = tractor.get();
   VehicleController* towing = car ? car->GetComponent<VehicleController>() : nullptr;
   if (!towing) return;  // unhitched: leave the wheel as it is

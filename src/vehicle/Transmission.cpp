@@ -13,14 +13,15 @@ constexpr float kRpmToRadPerSec = 0.10472f;
 }
 
 void Transmission::Main(VehicleController& controller) {
-  // 1. Mean speed of the powered axles, from the previous drive step.
+  // Mean speed of the powered axles, from the previous drive step. The dashboard never lets the
+  // last powered axle go, so the count is never 0 here.
   float sum = 0;
   for (const AxleInfo& axle : controller.axleInfos)
     if (axle.motor) sum += axle.axleRpm;
   float mean = sum / static_cast<float>(controller.motorAxleCount);
-  // 2.
+  // The engine speed the wheels impose through this gear; negative in reverse.
   toEngineRpm = mean * gearRatios[static_cast<std::size_t>(gear)] * finalGearRatio;
-  // 3. Torque at the wheels. Only reverse cuts out when over-revved; forward gears let the
+  // Torque at the wheels. Only reverse cuts out when over-revved; forward gears let the
   // engine speed clamp instead.
   if (isShifting)
     toWheelTorque = 0;
@@ -29,7 +30,7 @@ void Transmission::Main(VehicleController& controller) {
   else
     toWheelTorque = fromEngineTorque * finalGearRatio * gearRatios[static_cast<std::size_t>(gear)];
   float dt = Time::fixedDeltaTime();
-  // 4. Shift timer.
+  // A gear change lasts `shiftDuration`, and blocks further changes while it runs.
   if (isShifting) {
     shiftTimer += dt;
     isDisabled = true;
@@ -37,23 +38,23 @@ void Transmission::Main(VehicleController& controller) {
   } else {
     shiftTimer = 0;
   }
-  // 5. Disable timer.
+  // Changes stay blocked for `shiftDisableDuration`, counted from the step that blocked them.
   if (isDisabled) {
     disableTimer += dt;
     if (disableTimer > shiftDisableDuration) isDisabled = false;
   } else {
     disableTimer = 0;
   }
-  // 6. Gear choice.
   float d = controller.inputs.direction;
   float v = controller.velocity;
   float s = controller.speed;
-  // 6.1 Rolling backwards with no input.
+  // Rolling backwards with no input: reverse, whatever was engaged.
   if (d == 0 && v < 0) {
     gear = 0;
     isShifting = true;
   }
-  // 6.2-6.3 By the gear now engaged; a refused attempt also ends a change in progress.
+  // Then by the gear now engaged. A shift attempt's result becomes `isShifting`, so a refused
+  // attempt also ends a change in progress.
   if (gear >= 2) {
     if (d < 0) {
       if (v < 0.4f) {
@@ -78,14 +79,17 @@ void Transmission::Main(VehicleController& controller) {
     if (d > 0) isShifting = ShiftUp();
   } else {
     if (d > 0) isShifting = ShiftUp();
+    // Deliberate: ShiftDown always refuses in neutral, so a backward input here only clears
+    // `isShifting`. Reverse from neutral is taken below, and only at walking pace.
     if (d < 0) isShifting = ShiftDown();
   }
-  // 7. No input and the wheels barely turning: neutral.
+  // No input and the wheels barely turning: neutral. In reverse `toEngineRpm` is negative, so
+  // letting go of the stick in reverse always drops to neutral.
   if (gear != 1 && toEngineRpm < 400.0f && d == 0) {
     gear = 1;
     isShifting = true;
   }
-  // 8. Backward input from neutral at walking pace: reverse.
+  // Backward input from neutral at walking pace: reverse.
   if (gear == 1 && d < 0 && v < 1.0f) {
     gear = 0;
     isShifting = true;

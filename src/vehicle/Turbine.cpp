@@ -7,12 +7,12 @@
 namespace gw::vehicle {
 
 void Turbine::Main(const Engine& engine) {
-  // 1. Below its threshold the turbo stops dead.
+  // Below its threshold the turbo stops dead.
   if (engine.currentRpm <= startRpm) {
     rpm = 0;
     return;
   }
-  // 2. Otherwise it chases the engine, scaled to its own range.
+  // Otherwise it chases the engine, scaled to its own range.
   float target = engine.currentRpm * (maxRpm / engine.maxRpm);
   rpm = math::Lerp(rpm, target, Time::fixedDeltaTime() * spinupSpeedMod);
   if (rpm > maxRpm) rpm = maxRpm;

@@ -24,17 +24,16 @@ void VehicleController::Start() { motorAxleCount = countPoweredAxles(); }
 int VehicleController::countPoweredAxles() {
   int powered = 0;
   for (AxleInfo& axle : axleInfos) {
-    // 1. Fine sub-steps at every speed: the tyres need them to stay calm at rest and at speed.
+    // Fine sub-steps at every speed: the tyres need them to stay calm at rest and at speed.
     if (WheelCollider* left = axle.leftWheel.collider.get()) left->ConfigureVehicleSubsteps(5, 20, 20);
     if (WheelCollider* right = axle.rightWheel.collider.get()) right->ConfigureVehicleSubsteps(5, 20, 20);
-    // 2.
     if (axle.motor) ++powered;
   }
   return powered;
 }
 
 void VehicleController::FixedUpdate() {
-  // 1. The records, in power-train order. The gearbox and engine see the previous step's input
+  // The records, in power-train order. The gearbox and engine see the previous step's input
   // and speeds; the rest of this step uses their output and this step's input.
   transmission.Main(*this);
   engine.Main(*this);
@@ -42,11 +41,11 @@ void VehicleController::FixedUpdate() {
   lights.Main(*this);
   smoke.Main(*this);
   inputs.Main(*this);
-  // 2.
+  // The dashboard may have switched an axle's drive since the last step.
   motorAxleCount = countPoweredAxles();
-  // 3.
+  // Kept for the engine's load, which compares this step's speed with the last one.
   previousSpeed = speed;
-  // 4. Signed forward speed in the car's own frame.
+  // Signed forward speed in the car's own frame; standing still counts as forward.
   Rigidbody* body = body_.get();
   if (!body) body_ = body = GetComponent<Rigidbody>();
   if (!body) return ReportSceneError("rigid body");
@@ -54,19 +53,19 @@ void VehicleController::FixedUpdate() {
   velocity = localVelocity.z;
   direction = velocity < 0 ? -1 : 1;
   speed = std::abs(velocity);
-  // 5. Reverse has a negative ratio, so pulling back there drives the car backwards.
+  // Reverse has a negative ratio, so pulling back there drives the car backwards.
   float y = transmission.gear == 0 ? -inputs.yAxis : inputs.yAxis;
   maxAvailableTorque = transmission.toWheelTorque * y;
-  // 6.
   float steer = SteeringAngle(speed, inputs.xAxis);
-  // 7.
+  // Each axle's speed is the mean of its wheels' speeds, whichever way they turn.
   for (AxleInfo& axle : axleInfos) {
     WheelCollider* left = axle.leftWheel.collider.get();
     WheelCollider* right = axle.rightWheel.collider.get();
     if (!left || !right) return ReportSceneError("wheel collider");
     axle.axleRpm = (std::abs(left->rpm()) + std::abs(right->rpm())) * 0.5f;
   }
-  // 8. Torque distribution.
+  // Torque distribution: all-wheel drive gives the slower axles and wheels more; the even split
+  // halves each powered axle's share between its wheels, on the ground or not.
   std::size_t axleCount = axleInfos.size();
   if (awd) {
     if (axleScratch_ < axleCount) {
@@ -87,6 +86,7 @@ void VehicleController::FixedUpdate() {
     for (AxleInfo& axle : axleInfos) {
       WheelCollider& left = *axle.leftWheel.collider;
       WheelCollider& right = *axle.rightWheel.collider;
+      // Right wheel first: the first share is the right wheel's, the second the left's.
       std::array<float, 2> wheelRpms{right.rpm(), left.rpm()};
       std::array<float, 2> split{};
       TorqueSplit(kBoth, wheelRpms, axle.torque, split);
@@ -101,26 +101,27 @@ void VehicleController::FixedUpdate() {
       axle.rightWheel.torque = axle.torque * 0.5f;
     }
   }
-  // 9. Spinning wheels get no drive.
+  // A wheel spinning far faster than the car moves gets no drive this step, left wheel first.
   for (AxleInfo& axle : axleInfos) {
     if (DetectWheelSlip(axle.leftWheel, speed)) axle.leftWheel.torque = 0;
     if (DetectWheelSlip(axle.rightWheel, speed)) axle.rightWheel.torque = 0;
   }
-  // 10. Throttle against the motion brakes at full strength (the drive torque stays on).
+  // Throttle against the motion brakes at full strength. Deliberately the drive torque set above
+  // stays on while it does. The speed gate lets a car standing still (which counts as moving
+  // forward) pull away in reverse instead of braking on the spot; the input gate ignores a stick
+  // that is only fading out. `inputs.direction` is a float: compared with ours as one.
   if (std::abs(inputs.yAxis) > 0.2f && inputs.direction != static_cast<float>(direction) && speed > 0.2f) {
     brake = true;
     brakeTorque = maxBrakeTorque;
   }
-  // 11. Onto the wheel colliders.
+  // Onto the wheel colliders.
   for (AxleInfo& axle : axleInfos) {
     WheelCollider& left = *axle.leftWheel.collider;
     WheelCollider& right = *axle.rightWheel.collider;
-    // 11.1
     if (axle.steering) {
       left.steerAngle = steer * axle.steerCoeff;
       right.steerAngle = steer * axle.steerCoeff;
     }
-    // 11.2
     if (axle.motor) {
       left.motorTorque = axle.leftWheel.torque;
       right.motorTorque = axle.rightWheel.torque;
@@ -129,28 +130,25 @@ void VehicleController::FixedUpdate() {
       left.motorTorque = 0;
       right.motorTorque = 0;
     }
-    // 11.3
     if (!brake) {
       left.brakeTorque = 0;
       right.brakeTorque = 0;
       continue;
     }
-    // 11.4
+    // Anti-lock: the left wheel counts as locked below 2 × speed, the right below 5 × speed.
+    // The asymmetry is intended; the handling was tuned with it.
     axle.leftWheel.brakeTorque = WheelBrakeTorque(brakeTorque, abs, speed, left.rpm(), 2.0f);
     axle.rightWheel.brakeTorque = WheelBrakeTorque(brakeTorque, abs, speed, right.rpm(), 5.0f);
-    // 11.5
     left.brakeTorque = axle.leftWheel.brakeTorque;
     right.brakeTorque = axle.rightWheel.brakeTorque;
   }
-  // 12.
   UpdateWheelVisuals(axleInfos);
 }
 
 void VehicleController::TorqueSplit(std::span<const bool> enabled, std::span<float> rpms, float availableTorque,
                                     std::span<float> result) {
-  // 1.
   for (float& r : result) r = 0;
-  // 2.
+  // The caller's speeds are made absolute in place, as documented.
   std::size_t n = 0;
   bool anyBelowOne = false;
   for (std::size_t i = 0; i < rpms.size(); ++i) {
@@ -159,19 +157,18 @@ void VehicleController::TorqueSplit(std::span<const bool> enabled, std::span<flo
     ++n;
     if (rpms[i] < 1.0f) anyBelowOne = true;
   }
-  // 3.
   if (n == 1) {
     for (std::size_t i = 0; i < rpms.size(); ++i)
       if (enabled[i]) result[i] = availableTorque;
     return;
   }
-  // 4. A (nearly) stopped entry would take everything; share evenly instead.
+  // A (nearly) stopped entry would take everything; share evenly instead.
   if (anyBelowOne) {
     for (std::size_t i = 0; i < rpms.size(); ++i)
       if (enabled[i]) result[i] = availableTorque / static_cast<float>(n);
     return;
   }
-  // 5. Weight each entry by how much slower than the total it turns.
+  // Weight each entry by how much slower than the total it turns.
   float total = 0;
   for (std::size_t i = 0; i < rpms.size(); ++i)
     if (enabled[i]) total += rpms[i];
@@ -187,9 +184,10 @@ void VehicleController::TorqueSplit(std::span<const bool> enabled, std::span<flo
 
 bool VehicleController::DetectWheelSlip(WheelInfo& wheel, float atSpeed) {
   const WheelCollider& collider = *wheel.collider;
-  // 1. Tyre surface speed, m/s.
+  // Tyre surface speed, m/s.
   float surface = std::abs(collider.radius * collider.rpm() * kRpmToRadPerSec);
-  // 2.
+  // Slipping means the tyre surface outruns the car by a clear margin: half as fast again,
+  // plus three metres a second.
   wheel.slip = surface > 1.5f * atSpeed + 3.0f;
   return wheel.slip;
 }
@@ -214,7 +212,9 @@ void VehicleController::UpdateWheel(WheelInfo& wheel) {
 float VehicleController::WheelBrakeTorque(float totalBrakeTorque, bool antiLock, float carSpeed, float wheelRpm,
                                           float lockFactor) {
   // A wheel turning slower than lockFactor × speed counts as locked and is let go for this step.
-  // Only above walking pace: at a crawl every wheel looks locked.
+  // Only above walking pace: at a crawl every wheel looks locked. The test sets the wheel's rpm
+  // against the car's m/s, units mixed on purpose: the factors were tuned that way, and a wheel
+  // really rolling turns far faster in rpm than the car's speed in m/s.
   if (antiLock && carSpeed > 0.5f && std::abs(wheelRpm) < lockFactor * carSpeed) return 0.0f;
   return totalBrakeTorque * 0.25f;
 }

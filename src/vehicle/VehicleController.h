@@ -63,7 +63,8 @@ class VehicleController : public Component {
   static void UpdateWheel(vehicle::WheelInfo& wheel);  // model onto the collider's world pose
 
   // One wheel's share of the brake under the anti-lock rule. The left wheel is tested against
-  // 2 × speed and the right against 5 × speed; the handling was tuned with that asymmetry.
+  // twice the car's speed and the right against five times it; the handling was tuned with that
+  // asymmetry.
   static float WheelBrakeTorque(float totalBrakeTorque, bool antiLock, float carSpeed, float wheelRpm,
                                 float lockFactor);
   // Steering angle in degrees for a speed and a steering input: shrinks with speed, no floor.

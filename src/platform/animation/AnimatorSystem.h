@@ -1,7 +1,8 @@
 #pragma once
 // Engine-owned animation state: the enabled animators and the frame's queue of clip events.
-// OnAnimate (frame step 7) advances every animator by the frame time, then delivers the queued
-// events as named messages, so handlers may enable, disable or spawn animators safely.
+// OnAnimate, after the frame's routines and deferred calls, advances every animator by the frame
+// time, then delivers the queued events as named messages, so handlers may enable, disable or
+// spawn animators safely.
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -134,9 +134,9 @@ void Engine::Frame(double unscaledDelta) {
   t.deltaTime = t.held ? 0.0f : std::min(static_cast<float>(unscaledDelta), t.maximumDeltaTime) * t.timeScale;
   t.time += t.deltaTime;
 
-  // 2. Before-first-frame steps.
+  // Components that joined since the last frame start before anything of this frame runs.
   scene_->RunPendingStarts();
-  // 3. Physics steps on scaled time.
+  // As many physics steps as the scaled time owes: none in a short frame, several in a long one.
   t.fixedAccumulator += t.deltaTime;
   while (t.fixedAccumulator >= t.fixedDeltaTime - 1e-9) {
     t.fixedAccumulator -= t.fixedDeltaTime;
@@ -148,20 +148,20 @@ void Engine::Frame(double unscaledDelta) {
     scene_->ResumeRoutines(Routine::Wait::FixedStep);
     t.inFixedStep = false;
   }
-  // 4. Input and pointer events.
+  // Input and pointer events, so the per-frame steps below see this frame's input.
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->OnInput();
-  // 5. Per-frame steps.
   scene_->RunUpdate();
-  // 6. Timed routines, deferred calls.
+  // Timed routines and deferred calls, after the per-frame steps that may have started them.
   scene_->ResumeRoutines(Routine::Wait::Frame);
   scene_->RunInvokes();
-  // 7. Animation and tweens.
+  // Animation, tweens and the crowd, on what this frame's steps and calls decided.
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->OnAnimate();
-  // 8. After all updates.
+  // After all updates, so followers (the cameras) see where everything ended up this frame.
   scene_->RunLateUpdate();
-  // 9. Rendering (before-draw callbacks run from the render system, per camera).
+  // Rendering (before-draw callbacks run from the render system, per camera).
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->OnRender();
-  // 10. End of frame.
+  // End of frame: destroys land once nothing of this frame can still use the entity, and a
+  // requested scene loads between frames.
   scene_->FlushDestroys();
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->OnEndFrame();
   if (scenePending_) {

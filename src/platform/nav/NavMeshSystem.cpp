@@ -1,13 +1,17 @@
 #include "platform/nav/NavMeshSystem.h"
 
 #include <DetourCommon.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <string>
+#include <thread>
 
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
@@ -83,15 +87,23 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
 bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  std::string tmp = path + ".tmp";
+  // The cache folder is shared by every process that runs the game or its tests. Each writer
+  // takes a temporary name of its own: with one shared name, two bakes of the same mesh at the
+  // same time renamed each other's file away, and the slower one reported the cache unwritten.
+  std::string tmp = path + "." + std::to_string(::getpid()) + "-" +
+                    std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())) + ".tmp";
+  bool written = false;
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) return false;
+    if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    written = static_cast<bool>(out);
   }
-  std::filesystem::rename(tmp, path, ec);
-  return !ec;
+  if (written) {
+    std::filesystem::rename(tmp, path, ec);
+    written = !ec;
+  }
+  if (!written) std::filesystem::remove(tmp, ec);
+  return written;
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 // crowd of agents and the bake caches (in memory for this engine, on disk under the build
 // assets' navcache/).
 //
-// The crowd is updated once a frame in OnAnimate (frame step 7): after the per-frame steps and
-// the deferred calls of step 6, where the enemies hand out their destinations, so a destination
-// set this frame is walked this frame; and before the after-all-updates steps (step 8) and
+// The crowd is updated once a frame in OnAnimate: after the per-frame steps and the timed
+// routines and deferred calls, where the enemies hand out their destinations, so a destination
+// set this frame is walked this frame; and before the after-all-updates steps and
 // rendering, so the chase camera and visibility see the agents where they stand this frame.
 #include <cstdint>
 #include <map>

@@ -115,6 +115,7 @@ struct BodySlot {
   int substepsBelow = 20;
   int substepsAbove = 20;
   std::size_t index = 0;
+  bool reportedExtraWheels = false;  // the wheels past the solver's limit were logged once
 };
 
 struct WheelSlot {

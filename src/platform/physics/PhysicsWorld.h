@@ -1,10 +1,10 @@
 #pragma once
 // The physics world of an engine: one Bullet world, created on first use
-// (Engine::Get().GetSystem<PhysicsWorld>()). Each fixed step it
-//   1. takes the poses of entities that code moved (static and kinematic colliders, bodies),
-//   2. runs the wheel colliders (their own sub-steps) and steps Bullet once,
-//   3. writes dynamic bodies' poses back to their transforms,
-//   4. delivers collision and trigger enter/exit callbacks, in a stable order.
+// (Engine::Get().GetSystem<PhysicsWorld>()). Each fixed step it, in this order,
+//   - takes the poses of entities that code moved (static and kinematic colliders, bodies),
+//   - runs the wheel colliders (their own sub-steps) and steps Bullet once,
+//   - writes dynamic bodies' poses back to their transforms,
+//   - delivers collision and trigger enter/exit callbacks, in a stable order.
 // Components register themselves; game code talks to Rigidbody, the colliders and Physics.
 #include <array>
 #include <cstdint>

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Entity.h"
+#include "platform/core/Log.h"
 #include "platform/physics/PhysicsWorldImpl.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -138,6 +141,16 @@ bool WheelSolver::LoadChassis(BodySlot& b, const btDiscreteDynamicsWorld& world,
     body.activate(true);
   }
 
+  // The runs are a fixed array so that a step allocates nothing; a body with more wheels is a
+  // broken scene. A release build keeps the car going on its first wheels and says so once.
+  GW_ASSERT(b.wheels.size() <= static_cast<std::size_t>(kMaxWheels),
+            "more wheels on one body than the wheel solver holds");
+  if (b.wheels.size() > static_cast<std::size_t>(kMaxWheels) && !b.reportedExtraWheels) {
+    b.reportedExtraWheels = true;
+    Log::Error("wheel solver: " + std::to_string(b.wheels.size()) + " wheel colliders on one rigid body, it holds " +
+                   std::to_string(kMaxWheels) + "; the wheels past that are ignored",
+               &rb.entity());
+  }
   count_ = std::min(static_cast<int>(b.wheels.size()), kMaxWheels);
   dt_ = dt;
 

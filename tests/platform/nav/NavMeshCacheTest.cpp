@@ -107,6 +107,28 @@ TEST(NavMeshCacheTest, DamagedOrForeignCacheFilesAreRebaked) {
   }
 }
 
+// Every process that runs the game or its tests shares the cache folder. A name another writer
+// holds (here the old shared temporary name, made unwritable) must not stop this one's write:
+// with one temporary name for all, two bakes at once renamed each other's file away.
+TEST(NavMeshCacheTest, WritersSharingTheFolderDoNotStopEachOther) {
+  RegisterPlatformNavTypes();
+  const NavGeometry level = CacheLevel(-8.75f);
+  const uint64_t hash = HashNavInput(level, NavBuildSettings{});
+  testing::World world;
+  std::string file = CacheFile(world, hash);
+  std::filesystem::remove(file);
+  std::filesystem::create_directories(file + ".tmp");
+  auto& nav = world.engine().GetSystem<NavMeshSystem>();
+  nav.AddExtraGeometry(level);
+  ASSERT_TRUE(NavMesh::HasMesh());
+  EXPECT_EQ(nav.lastSource(), Source::Baked);
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_TRUE(world.UnexpectedErrors().empty());
+  std::filesystem::remove(file + ".tmp");
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(file).parent_path()))
+    EXPECT_FALSE(entry.path().string().starts_with(file + ".")) << "left behind: " << entry.path();
+}
+
 TEST(NavMeshCacheTest, SettingsArePartOfTheKey) {
   const NavGeometry level = CacheLevel(-3.25f);
   NavBuildSettings coarse;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "PhysicsFixture.h"
 #include "platform/physics/MeshCollider.h"
@@ -460,6 +462,37 @@ TEST_F(WheelTest, MotorTorqueWakesASleepingCar) {
   EXPECT_FALSE(car.rb->IsSleeping());
   EXPECT_GT(car.speed(), 0.01f);
   EXPECT_GT(glm::length(car.root->transform().position() - start), 0.0f);
+}
+
+// The solver holds 16 wheels a body. A 17th is a broken scene: a build with GW_ASSERTS stops at
+// it; a release build drives on the first 16, ignores the rest and says so once, naming the body.
+TEST_F(WheelTest, MoreWheelsThanTheSolverHoldsAreReportedOnce) {
+  constexpr int kWheels = 17;
+  Ground();
+  Entity* train = Make("Train", Vec3(0, kRestHeight + 0.01f, 0));
+  AddBox(train, Vec3(1.8f, 0.6f, 40), Vec3(0, 0.6f, 0));
+  AddBody(train, kMass)->sleepThreshold = 0;
+  std::vector<WheelCollider*> wheels;
+  for (int i = 0; i < kWheels; ++i) {
+    Entity* w = Make("W" + std::to_string(i), Vec3(0), math::Identity(), &train->transform());
+    w->transform().SetLocalPosition(Vec3(i % 2 == 0 ? -0.8f : 0.8f, 0, -19.0f + 2.375f * static_cast<float>(i)));
+    auto* wc = w->AddComponent<WheelCollider>();
+    wc->center = Vec3(0, 0.45f, 0);
+    wheels.push_back(wc);
+  }
+#if defined(GW_ASSERTS)
+  EXPECT_DEATH(Steps(1), "more wheels on one body than the wheel solver holds");
+#else
+  LogCapture log;
+  Steps(50);
+  world.ExpectErrors({"wheel colliders on one rigid body, it holds 16"});
+  EXPECT_EQ(log.ErrorCount(), 1);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].context, "Train");
+  EXPECT_NE(log.lines()[0].text.find("17 wheel colliders"), std::string::npos);
+  for (int i = 0; i < kWheels - 1; ++i) EXPECT_TRUE(wheels[static_cast<std::size_t>(i)]->isGrounded()) << i;
+  EXPECT_FALSE(wheels.back()->isGrounded());
+#endif
 }
 
 }  // namespace
