@@ -272,7 +272,7 @@ bool Window::PumpEvents() {
         } else if (e.window.event == SDL_WINDOWEVENT_MOVED) {
           RememberPlacement();
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-          in.ReleaseAll();  // keys let go while another window had focus must not stay held
+          in.FeedFocusLost();  // keys let go while another window has the focus must not stay held
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
