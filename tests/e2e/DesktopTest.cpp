@@ -1,9 +1,18 @@
 // The session as a desktop player meets it: the window losing the focus, the settings screen.
 #include "SessionFixture.h"
 
+#include <filesystem>
+#include <fstream>
+
+#include "audio/MusicPlayer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/ConfigFile.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/ui/Button.h"
+#include "session/PlayerData.h"
+#include "session/SettingsScreen.h"
 
 namespace gw::testing {
 namespace {
@@ -35,6 +44,126 @@ TEST_F(SessionTest, LosingTheFocusDuringPlayPausesThroughThePauseButton) {
   Click("btnContinue");
   EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
   EXPECT_TRUE(Shown("btnPause"));
+}
+
+class SettingsTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    std::error_code ec;
+    std::filesystem::remove(ConfigFile::PathOf(SettingsScreen::kPreferencesFile), ec);
+  }
+  void Tap(const std::string& name, int times) {
+    for (int i = 0; i < times; ++i) Click(name);
+  }
+  void TapKey(KeyCode key) {
+    ScriptedInput::PressKey(key);
+    world->Step();
+    ScriptedInput::ReleaseKey(key);
+    world->Step();
+  }
+};
+
+TEST_F(SettingsTest, MusicVolumeIsTheStoredSettingAndThePlayingMusicFollowsIt) {
+  WorldOptions o;
+  world = std::make_unique<World>(o);
+  world->LoadScene("arena");
+  world->RunSeconds(2);
+  MusicPlayer* music = FindObjectOfType<MusicPlayer>();
+  ASSERT_NE(music, nullptr);
+  ASSERT_TRUE(music->a->isPlaying());
+  EXPECT_FLOAT_EQ(music->a->volume, 1.0f);  // 10 tenths when nothing is stored
+
+  Click("btnSettings");
+  EXPECT_TRUE(Shown("PanelSettings"));
+  EXPECT_FALSE(Shown("PanelStart"));
+  EXPECT_EQ(TextOf("labelMusic"), "10");
+  Tap("btnMusicDown", 3);
+  EXPECT_EQ(Prefs::GetInt("cMusic", -1), 7);
+  EXPECT_EQ(PlayerData::CMusic(), 7);
+  EXPECT_EQ(TextOf("labelMusic"), "7");
+  EXPECT_FLOAT_EQ(music->a->volume, 0.7f);  // live, not at the next start
+  Tap("btnMusicDown", 9);                   // stops at silence
+  EXPECT_EQ(Prefs::GetInt("cMusic", -1), 0);
+  Tap("btnMusicUp", 12);  // and at full volume
+  EXPECT_EQ(Prefs::GetInt("cMusic", -1), 10);
+  Tap("btnMusicDown", 5);
+
+  // Back on the start screen; the next start of the music reads the stored value.
+  Click("btnBack");
+  EXPECT_FALSE(Shown("PanelSettings"));
+  EXPECT_TRUE(Shown("PanelStart"));
+  world->LoadScene("arena");
+  world->Step();
+  EXPECT_FLOAT_EQ(FindObjectOfType<MusicPlayer>()->a->volume, 0.5f);
+}
+
+TEST_F(SettingsTest, EffectsVolumeScalesEveryEffectAndIsKeptOutsideTheStoredSettings) {
+  Launch();
+  AudioSystem& audio = world->engine().GetSystem<AudioSystem>();
+  Click("btnSettings");
+  Tap("btnEffectsDown", 4);
+  EXPECT_EQ(TextOf("labelEffects"), "6");
+  EXPECT_FLOAT_EQ(audio.groupGain(AudioMixGroup::Effects), 0.6f);
+  EXPECT_FLOAT_EQ(audio.groupGain(AudioMixGroup::Music), 1.0f);
+  EXPECT_FALSE(Prefs::HasKey("effectsVolume"));  // a new career must not reset it
+  std::ifstream file(ConfigFile::PathOf(SettingsScreen::kPreferencesFile));
+  std::string line;
+  std::getline(file, line);
+  EXPECT_EQ(line, "effectsVolume=6");
+  // The next run starts with it.
+  Launch();
+  EXPECT_FLOAT_EQ(world->engine().GetSystem<AudioSystem>().groupGain(AudioMixGroup::Effects), 0.6f);
+}
+
+TEST_F(SettingsTest, ReachedFromThePauseScreenAndBackToIt) {
+  Launch();
+  Click("btnStart");
+  EXPECT_FALSE(Shown("btnSettings"));  // not over the game
+  Click("btnPause");
+  Click("btnSettings");
+  EXPECT_FALSE(Shown("PanelPause"));
+  ASSERT_TRUE(Shown("PanelSettings"));
+  EXPECT_EQ(TextOf("btnFullscreen"), "Fullscreen: Off");  // headless: no window to fill the screen
+  Click("btnFullscreen");
+  EXPECT_EQ(TextOf("btnFullscreen"), "Fullscreen: Off");
+  // Esc leaves the settings for the pause screen, a second Esc continues the game.
+  TapKey(KeyCode::Escape);
+  EXPECT_TRUE(Shown("PanelPause"));
+  EXPECT_FALSE(Shown("PanelSettings"));
+  EXPECT_FLOAT_EQ(Time::timeScale(), 0.0001f);
+  TapKey(KeyCode::Escape);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+}
+
+TEST_F(SettingsTest, LanguageDoesWhatTheLanguageButtonDoes) {
+  Launch();
+  Click("btnSettings");
+  EXPECT_EQ(TextOf("btnLanguage"), "中文");
+  Click("btnLanguage");
+  EXPECT_EQ(Prefs::GetInt("cgl", -1), 1);
+  EXPECT_EQ(GuiManager::cgl, 1);
+  EXPECT_EQ(TextOf("btnLanguage"), "English");
+  EXPECT_EQ(TextOf("btnBack"), "返回");
+  EXPECT_TRUE(Shown("btnEng"));  // the language button itself switched too
+  Click("btnLanguage");
+  EXPECT_EQ(Prefs::GetInt("cgl", -1), 0);
+  EXPECT_EQ(TextOf("btnBack"), "Back");
+}
+
+TEST_F(SettingsTest, EscOnTheStartScreenAsksBeforeQuitting) {
+  Launch();
+  TapKey(KeyCode::Escape);
+  ASSERT_TRUE(Shown("PanelQuit"));
+  EXPECT_FALSE(Shown("PanelStart"));
+  EXPECT_FALSE(world->engine().quitRequested());
+  Click("btnQuitNo");
+  EXPECT_TRUE(Shown("PanelStart"));
+  EXPECT_FALSE(Shown("PanelQuit"));
+  EXPECT_FALSE(world->engine().quitRequested());
+  Click("btnQuit");
+  Click("btnQuitYes");
+  EXPECT_TRUE(world->engine().quitRequested());
 }
 
 }  // namespace

@@ -112,6 +112,7 @@ int RunWindowed(Engine& engine, const AppOptions& o, const GameHooks& hooks) {
     engine.Frame(dt);
     render.Present();
     if (o.seconds > 0 && engine.time().unscaledTime >= o.seconds) break;
+    if (engine.quitRequested()) break;
   }
   PrintSummary(engine, hooks);
   return Screenshot(engine, o) ? 0 : 1;
