@@ -1046,6 +1046,18 @@ void GlBackend::DrawOverlay(RenderSystem&) {
         fontVersion_ = font_.version();
       }
       UiSetTexture(fontTex_, true);
+      if (text->outline && text->outlineWidth > 0) {
+        // The glyphs in the rim's colour, shifted the eight ways, under the text itself.
+        const float w = std::max(1.0f, text->outlineWidth * scale);
+        Color rim = text->outlineColor;
+        rim.a *= c.a;
+        static constexpr float kDirs[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1},
+                                              {0.7071f, 0.7071f}, {-0.7071f, 0.7071f}, {0.7071f, -0.7071f}, {-0.7071f, -0.7071f}};
+        for (const auto& d : kDirs) {
+          Vec2 off(d[0] * w, d[1] * w);
+          for (const GlyphQuad& q : glyphs_) UiQuad(q.min + off, q.max + off, q.uvMin, q.uvMax, rim);
+        }
+      }
       for (const GlyphQuad& q : glyphs_) UiQuad(q.min, q.max, q.uvMin, q.uvMax, c);
     }
   }
