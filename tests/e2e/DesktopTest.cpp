@@ -11,6 +11,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
 #include "session/PlayerData.h"
 #include "session/SettingsScreen.h"
 
@@ -44,6 +45,44 @@ TEST_F(SessionTest, LosingTheFocusDuringPlayPausesThroughThePauseButton) {
   Click("btnContinue");
   EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
   EXPECT_TRUE(Shown("btnPause"));
+}
+
+// The buttons and labels of the game's screens that a rectangle covers, by name.
+std::vector<std::string> CoveredWidgets(const ScreenRect& banner) {
+  std::vector<std::string> covered;
+  std::vector<Graphic*> drawn;
+  EventSystem::Get().CollectDrawList(drawn);
+  for (Graphic* g : drawn) {
+    if (g->entity().transform().root()->entity().name == "HouseAds") continue;
+    auto* text = dynamic_cast<Text*>(g);
+    if (text ? text->text.empty() : !g->GetComponent<Button>()) continue;
+    ScreenRect r = g->rectTransform()->screenRect();
+    bool overlap = r.min.x < banner.max().x && banner.min.x < r.max().x && r.min.y < banner.max().y &&
+                   banner.min.y < r.max().y;
+    if (overlap) covered.push_back(g->entity().name);
+  }
+  return covered;
+}
+
+TEST_F(SessionTest, ThePauseBannerCoversNoWidget) {
+  for (SystemLanguage language : {SystemLanguage::English, SystemLanguage::Chinese}) {
+    Launch(language);
+    Click("btnStart");
+    Click("btnPause");
+    world->RunSeconds(1);
+    ASSERT_TRUE(ads().bannerOnScreen());
+    ScreenRect banner = Find("HouseAdBanner")->GetComponent<RectTransform>()->screenRect();
+    EXPECT_EQ(CoveredWidgets(banner), std::vector<std::string>{});
+    // The settings over the pause screen: the banner moves out of their way too.
+    Click("btnSettings");
+    world->Step();
+    banner = Find("HouseAdBanner")->GetComponent<RectTransform>()->screenRect();
+    EXPECT_EQ(CoveredWidgets(banner), std::vector<std::string>{});
+    Click("btnBack");
+    // The language button still takes its own presses.
+    Click(language == SystemLanguage::English ? "btnCn" : "btnEng");
+    Click("btnContinue");
+  }
 }
 
 class SettingsTest : public SessionTest {
