@@ -9,6 +9,8 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/ConfigFile.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
@@ -45,6 +47,46 @@ TEST_F(SessionTest, LosingTheFocusDuringPlayPausesThroughThePauseButton) {
   Click("btnContinue");
   EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
   EXPECT_TRUE(Shown("btnPause"));
+}
+
+TEST_F(SessionTest, TheChaseCameraSeesTheCarFromTheFirstFrameInTheArena) {
+  world = std::make_unique<World>();
+  world->LoadScene("arena");
+  world->Step();
+  Click("btnStart");
+  Transform& car = Find("PlayerCar")->transform();
+  Camera* camera = Find("Main Camera")->GetComponent<Camera>();
+  // Every frame of the first three seconds, standing still: rays through a grid over the lower
+  // half of the screen (where the car is) meet nothing of the level nearer than the car, and
+  // nothing of the level stands on the line from the camera to the car.
+  for (int frame = 0; frame < 180; ++frame) {
+    Vec3 eye = camera->transform().position();
+    Vec3 target = car.position() + Vec3(0, 0.5f, 0);
+    float reach = glm::length(target - eye);
+    RaycastHit hit;
+    if (Physics::Linecast(eye, target, hit) && !hit.entity()->transform().IsChildOf(car)) {
+      ADD_FAILURE() << "frame " << frame << ": " << hit.entity()->name << " stands between the camera and the car";
+      break;
+    }
+    int covered = 0, rays = 0;
+    std::string by;
+    for (int gy = 0; gy < 6; ++gy)
+      for (int gx = 0; gx < 16; ++gx, ++rays) {
+        Vec2 at((gx + 0.5f) / 16 * Screen::width(), (gy + 0.5f) / 12 * Screen::height());
+        RaycastHit h;
+        if (!Physics::Raycast(camera->ScreenPointToRay(at), h, reach)) continue;
+        Entity* e = h.entity();
+        if (e->transform().IsChildOf(car) || e->name == "Ground" || e->name.rfind("Road", 0) == 0) continue;
+        ++covered;
+        by = e->name;
+      }
+    if (covered * 10 > rays) {
+      ADD_FAILURE() << "frame " << frame << ": " << by << " and others cover " << covered << " of " << rays
+                    << " points of the lower half nearer than the car";
+      break;
+    }
+    world->Step();
+  }
 }
 
 // The buttons and labels of the game's screens that a rectangle covers, by name.
