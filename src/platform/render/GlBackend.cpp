@@ -37,6 +37,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/render/FontFinder.h"
 #include "platform/window/Window.h"
 
 namespace gw {
@@ -379,8 +380,7 @@ bool GlBackend::Init() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  // The UI's face: English and Chinese from the first face of the collection.
-  font_.Load(FontAtlas::DefaultFontPath(), 0);
+  FontFinder::LoadUiFonts(font_);
   return true;
 }
 
