@@ -2,7 +2,7 @@
 # The window on a private X server without a window manager: it remembers its size and
 # fullscreen between runs (in $XDG_CONFIG_HOME/gunwheel/, not in the stored settings), the
 # command line overrides what it remembers, and the screenshot of each run has the size the
-# window was drawn at.
+# window was drawn at; F11 there and back leaves it drawing at the window's size.
 #
 #   window_test.sh GAME
 set -uo pipefail
@@ -37,6 +37,32 @@ run full --fullscreen
 grep -qx "width=800" "$ini" && grep -qx "fullscreen=1" "$ini" || fail "window.ini after fullscreen: $(cat "$ini")"
 run fullAgain
 [ "$(size "$work/fullAgain.png")" = 1280x720 ] || fail "fullscreen was not remembered: $(size "$work/fullAgain.png")"
+# F11 there and back with no window manager: the game draws at the window's size again, not at
+# the desktop's it had while fullscreen (the screenshot has the size of what was drawn last).
+if command -v xdotool >/dev/null; then
+  printf 'width=800\nheight=600\nfullscreen=0\n' >"$ini"
+  XDG_CONFIG_HOME=$work/config DISPLAY=$display SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 \
+    SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+    timeout 60 "$game" --seconds 6 --scene empty --store "$work/settings.db" --quiet \
+    --screenshot "$work/toggled.png" >/dev/null &
+  pid=$!
+  win=
+  for _ in $(seq 1 100); do
+    win=$(DISPLAY=$display xdotool search --name '^Gunwheel$' 2>/dev/null | tail -1)
+    [ -n "$win" ] && break
+    sleep 0.05
+  done
+  [ -n "$win" ] || fail "no game window to toggle"
+  sleep 0.5
+  DISPLAY=$display xdotool windowfocus --sync "$win" key F11
+  sleep 0.7
+  DISPLAY=$display xdotool key F11
+  wait $pid || fail "the toggling run"
+  [ "$(size "$work/toggled.png")" = 800x600 ] ||
+    fail "after F11 twice the game drew $(size "$work/toggled.png"), not its 800x600 window"
+else
+  echo "window: no xdotool, the fullscreen toggle is not tried"
+fi
 # A damaged file is ignored, not fatal.
 printf 'width=banana\nheight=-5\n\0\0garbage\n' >"$ini"
 run damaged
