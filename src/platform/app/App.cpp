@@ -140,7 +140,8 @@ Controls:
   restart, main menu   R, M while paused; Y, Back
   English, Chinese     F1, F2; the language button
   handbrake            B (held)
-  fullscreen           F11 or Alt+Enter
+  fullscreen           F11 or Alt+Enter; Settings
+  quit                 Esc on the start screen, then Enter; Back, then A; Quit
 
 Exit codes:
   0  the run ended normally
