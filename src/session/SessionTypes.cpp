@@ -8,10 +8,11 @@
 #include "session/LevelStats.h"
 #include "session/Localisation.h"
 #include "session/LocalisationText.h"
+#include "session/SettingsScreen.h"
 
 namespace gw {
 void RegisterSessionTypes() {
   RegisterTypes<GameBalance, CarUpgrades, GameManager, GuiManager, LevelStats, LocalisationText, Localisation,
-                LanguageIdHolder>();
+                LanguageIdHolder, SettingsScreen>();
 }
 }  // namespace gw

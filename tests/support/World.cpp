@@ -4,12 +4,36 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "platform/data/SceneLoader.h"
 
 namespace gw::testing {
 
+namespace {
+// The desktop preferences (effects volume, window) of this test process: a folder of its own,
+// so no test reads the developer's own preferences or leaves any behind.
+class TestConfigFolder {
+ public:
+  TestConfigFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "gw-test-config.XXXXXX").string();
+    if (::mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~TestConfigFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+}  // namespace
+
 World::World(WorldOptions o) {
+  static const TestConfigFolder config;
+  ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
   // Tests never touch the machine's sound card or display unless a test asks for them.
   ::setenv("SDL_AUDIODRIVER", "dummy", 0);
   ::setenv("ALSOFT_DRIVERS", "null", 0);

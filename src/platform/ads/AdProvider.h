@@ -3,6 +3,7 @@
 // canvas above everything, with a configurable load delay and forced failures, and no network.
 // Time in the provider is unscaled (real) time: ads load and close while the game is paused.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 namespace gw {
 class Entity;
+class Graphic;
 }
 
 namespace gw::ads {
@@ -87,6 +89,7 @@ class LocalAdProvider final : public AdProvider {
   void Post(const std::shared_ptr<AdObject>& ad, std::function<void(AdObject&)> raise);
   void EnsureCanvas();
   void RefreshWidgets();
+  std::optional<float> FreeBandOffset(bool top, Vec2 bannerPixels);
 
   LocalAdSettings settings_;
   double now_ = 0;
@@ -102,6 +105,10 @@ class LocalAdProvider final : public AdProvider {
   bool closeRequested_ = false;
   int loads_[3] = {0, 0, 0};
   Ref<Entity> canvas_, banner_, fullScreenPanel_, close_;
+  // The game's widgets and the banner places tried, each frame a banner shows (kept, so that
+  // laying the banner out takes nothing from the heap).
+  std::vector<Graphic*> widgets_;
+  std::vector<float> offsets_;
 };
 
 // The engine-owned ads state: the provider (local unless another is installed). While a

@@ -5,6 +5,7 @@
 #include "platform/core/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -46,6 +47,8 @@ LocalAdProvider::LocalAdProvider(LocalAdSettings settings) : settings_(std::move
   events_.reserve(16);
   raising_.reserve(16);
   banners_.reserve(8);
+  widgets_.reserve(256);
+  offsets_.reserve(257);
 }
 
 void LocalAdProvider::Initialize(std::function<void(const InitializationStatus&)> onComplete) {
@@ -212,6 +215,43 @@ void LocalAdProvider::EnsureCanvas() {
   close_ = close;
 }
 
+// How far from an edge of the screen (the top or the bottom) the banner goes so that it covers
+// none of the game's widgets (buttons and text): the nearest free place in its column, in
+// pixels; nothing when the column has none from that edge.
+std::optional<float> LocalAdProvider::FreeBandOffset(bool top, Vec2 size) {
+  EventSystem& events = EventSystem::Get();
+  const Vec2 screen = events.screenSize();
+  const float x0 = (screen.x - size.x) * 0.5f, x1 = x0 + size.x;
+  constexpr float kMargin = 8;
+  events.CollectDrawList(widgets_);
+  // Only widgets in the banner's column matter; their far edges, measured from the banner's
+  // screen edge, are where a free band may start.
+  std::erase_if(widgets_, [&](Graphic* g) {
+    RectTransform* rt = g->rectTransform();
+    if (!rt || rt->canvas() == canvas_->GetComponent<Canvas>()) return true;
+    auto* text = dynamic_cast<Text*>(g);
+    if (!(text ? !text->text.empty() : g->GetComponent<Button>() != nullptr)) return true;
+    ScreenRect r = rt->screenRect();
+    return r.max().x <= x0 || r.min.x >= x1;
+  });
+  auto from = [&](const ScreenRect& r) {  // the rect's near and far distance from the edge
+    return top ? Vec2(screen.y - r.max().y, screen.y - r.min.y) : Vec2(r.min.y, r.max().y);
+  };
+  offsets_.clear();
+  offsets_.push_back(0);
+  for (Graphic* g : widgets_) offsets_.push_back(from(g->rectTransform()->screenRect()).y + kMargin);
+  std::sort(offsets_.begin(), offsets_.end());
+  for (float o : offsets_) {
+    if (o + size.y > screen.y) break;
+    bool free = std::none_of(widgets_.begin(), widgets_.end(), [&](Graphic* g) {
+      Vec2 span = from(g->rectTransform()->screenRect());
+      return span.x < o + size.y && span.y > o;
+    });
+    if (free) return o;
+  }
+  return std::nullopt;
+}
+
 void LocalAdProvider::RefreshWidgets() {
   // The newest banner that is loaded and not hidden is the one on screen.
   std::shared_ptr<BannerView> shown;
@@ -225,10 +265,17 @@ void LocalAdProvider::RefreshWidgets() {
   if (Entity* b = banner_.get()) {
     if (shown) {
       auto* rt = b->GetComponent<RectTransform>();
-      const bool top = shown->position() == AdPosition::Top;
-      rt->anchorMin = rt->anchorMax = rt->pivot = Vec2(0.5f, top ? 1.0f : 0.0f);
-      rt->anchoredPosition = Vec2(0);
+      bool top = shown->position() == AdPosition::Top;
       rt->sizeDelta = BannerPixels(shown->size());
+      const float scale = canvas_->GetComponent<Canvas>()->scaleFactor();
+      // The edge the banner asked for, else the other one, else its own edge over whatever is
+      // there (a banner that was asked for still shows).
+      std::optional<float> offset = FreeBandOffset(top, rt->sizeDelta * scale);
+      if (!offset)
+        if ((offset = FreeBandOffset(!top, rt->sizeDelta * scale))) top = !top;
+      rt->anchorMin = rt->anchorMax = rt->pivot = Vec2(0.5f, top ? 1.0f : 0.0f);
+      const float o = offset.value_or(0) / scale;
+      rt->anchoredPosition = Vec2(0, top ? -o : o);
     }
     if (b->activeSelf() != static_cast<bool>(shown)) b->SetActive(static_cast<bool>(shown));
   }

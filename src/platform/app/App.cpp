@@ -16,6 +16,7 @@
 #include "platform/animation/AnimationTypes.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/PlatformAudioTypes.h"
+#include "platform/core/ConfigFile.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/data/Assets.h"
@@ -29,6 +30,7 @@
 #include "platform/store/SqliteStore.h"
 #include "platform/tween/TweenTypes.h"
 #include "platform/ui/UiTypes.h"
+#include "platform/window/Window.h"
 
 #ifndef GW_VERSION
 #define GW_VERSION "0.0.0"
@@ -86,9 +88,15 @@ bool Screenshot(Engine& engine, const AppOptions& o) {
   return false;
 }
 
+double HeadlessSeconds(const AppOptions& o) { return o.seconds > 0 ? o.seconds : 60.0; }
+
+std::string HeadlessWhat(const AppOptions& o) {
+  std::string scene = o.scene.empty() ? "the start screen" : "scene " + o.scene;
+  return o.autopilot ? scene + " with the autopilot" : scene;
+}
+
 int RunHeadless(Engine& engine, const AppOptions& o, const GameHooks& hooks) {
-  double seconds = o.seconds > 0 ? o.seconds : 60.0;
-  engine.RunSeconds(seconds);
+  engine.RunSeconds(HeadlessSeconds(o));
   PrintSummary(engine, hooks);
   return Screenshot(engine, o) ? 0 : 1;
 }
@@ -105,6 +113,7 @@ int RunWindowed(Engine& engine, const AppOptions& o, const GameHooks& hooks) {
     engine.Frame(dt);
     render.Present();
     if (o.seconds > 0 && engine.time().unscaledTime >= o.seconds) break;
+    if (engine.quitRequested()) break;
   }
   PrintSummary(engine, hooks);
   return Screenshot(engine, o) ? 0 : 1;
@@ -132,11 +141,13 @@ Controls:
   restart, main menu   R, M while paused; Y, Back
   English, Chinese     F1, F2; the language button
   handbrake            B (held)
-  fullscreen           F11 or Alt+Enter
+  fullscreen           F11 or Alt+Enter; Settings
+  quit                 Esc on the start screen, then Enter; Back, then A; Quit
 
 Exit codes:
   0  the run ended normally
-  1  the run failed: the scene could not be loaded, or a screenshot or recording not written
+  1  the run failed: the scene could not be loaded, no window could be opened on the display,
+     or a screenshot or recording not written
   2  usage error: a bad option or value, an unknown scene, an assets folder that does not exist
 )";
 
@@ -273,7 +284,9 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
 
   if (!o.headless && !HasDisplay()) {
     o.headless = true;
-    std::cerr << "gunwheel: no display found, running headless (--headless)" << std::endl;
+    std::cerr << "gunwheel: no display (DISPLAY and WAYLAND_DISPLAY are unset): playing " << HeadlessWhat(o)
+              << " without a window for " << HeadlessSeconds(o)
+              << " s of game time; set DISPLAY to play in a window" << std::endl;
   }
 
   RegisterPlatformTypes();
@@ -321,12 +334,17 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
   if (!o.audioOut.empty() && !AudioOutput::StartRecording(o.audioOut)) return 1;
   if (!o.headless) {
     WindowOptions wo;
-    wo.width = o.width;
-    wo.height = o.height;
-    wo.fullscreen = o.fullscreen;
+    // The last window's size, place and fullscreen, unless the command line says otherwise.
+    wo.placementFile = ConfigFile::PathOf("window.ini");
+    Window::Recall(wo);
+    if (cli.count("--width")) wo.width = o.width;
+    if (cli.count("--height")) wo.height = o.height;
+    if (o.fullscreen) wo.fullscreen = true;
     if (!engine.GetSystem<RenderSystem>().OpenWindow(wo)) {
-      std::cerr << "gunwheel: no window could be opened, running headless" << std::endl;
-      o.headless = true;
+      // Running on without a window would play unseen at full speed until killed.
+      std::cerr << "gunwheel: no window could be opened on the display " << Window::DisplayName()
+                << "; --headless runs the game without one" << std::endl;
+      return 1;
     }
   }
   if (hooks.start) hooks.start(engine, o);

@@ -15,7 +15,7 @@ void AudioSource::Reflect(TypeBuilder<AudioSource>& t) {
   t.Fields<&AudioSource::clip, &AudioSource::volume, &AudioSource::pitch, &AudioSource::mute,
       &AudioSource::loop, &AudioSource::playOnAwake, &AudioSource::spatialBlend,
       &AudioSource::rolloffMode, &AudioSource::minDistance, &AudioSource::maxDistance,
-      &AudioSource::priority>()
+      &AudioSource::priority, &AudioSource::mixGroup>()
       .Methods<&AudioSource::Play, &AudioSource::Stop, &AudioSource::Pause,
           &AudioSource::UnPause>();
 }

@@ -19,6 +19,12 @@
 namespace gw {
 
 enum class AudioRolloffMode { Logarithmic, Linear };
+// Which volume of the mix a source answers to: the player sets music and effects apart.
+enum class AudioMixGroup { Effects, Music };
+template <>
+struct EnumNames<AudioMixGroup> {
+  static constexpr std::array<const char*, 2> names{"Effects", "Music"};
+};
 template <>
 struct EnumNames<AudioRolloffMode> {
   static constexpr std::array<const char*, 2> names{"Logarithmic", "Linear"};
@@ -50,6 +56,7 @@ class AudioSource final : public Component {
   float minDistance = 1.0f;   // full volume up to here
   float maxDistance = 500.0f; // logarithmic stops falling here; linear reaches silence here
   int priority = 128;         // 0 most important .. 256 least, when device voices run short
+  AudioMixGroup mixGroup = AudioMixGroup::Effects;  // its group's gain scales it (AudioSystem)
 
   void Play();
   // Plays `oneShotClip` once over whatever the source plays, scaled by volumeScale; the source's

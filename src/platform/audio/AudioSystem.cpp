@@ -1,6 +1,7 @@
 #include "platform/audio/AudioSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
@@ -65,6 +66,10 @@ ListenerPose AudioSystem::listener() {
   return {t->position(), t->rotation()};
 }
 
+void AudioSystem::SetGroupGain(AudioMixGroup group, float gain) {
+  groupGains_[static_cast<std::size_t>(group)] = std::isfinite(gain) ? std::clamp(gain, 0.0f, 1.0f) : 1.0f;
+}
+
 void AudioSystem::OnEndFrame() {
   const double dt = Engine::Get().time().unscaledDeltaTime;
   const ListenerPose ear = listener();
@@ -86,7 +91,7 @@ void AudioSystem::OnEndFrame() {
     Vec3 dir = math::Normalized(math::kForward + (around - math::kForward) * std::clamp(s->spatialBlend, 0.0f, 1.0f));
     if (dir == Vec3(0)) dir = math::kForward;
     auto add = [&](AudioVoice& v) {
-      mix_.push_back({&v, s->GainAt(distance, v.volumeScale), dir, s->pitch, false, v.paused || held, s->priority,
+      mix_.push_back({&v, s->GainAt(distance, v.volumeScale) * groupGain(s->mixGroup), dir, s->pitch, false, v.paused || held, s->priority,
                       static_cast<uint32_t>(mix_.size())});
     };
     if (s->mainVoice().active) {

@@ -3,6 +3,7 @@
 // and the end-of-frame step that mixes this frame and then advances playback. While the game's
 // time is held (a full-screen ad is up) every voice is held where it is, without touching the
 // sources' own paused state, so the game's pause and resume lists stay as they were.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@ namespace gw {
 
 class AudioSource;
 class AudioListener;
+enum class AudioMixGroup;
 struct AudioVoice;
 
 // The listener pose the drivers hear from.
@@ -70,6 +72,10 @@ class AudioSystem final : public EngineSystem {
   void SetMaxRealVoices(int count);
   static constexpr int kSampleRate = 44100;
 
+  // The gain of every source in `group`, 0..1 (1 at start), on top of each source's own volume.
+  void SetGroupGain(AudioMixGroup group, float gain);
+  float groupGain(AudioMixGroup group) const { return groupGains_[static_cast<std::size_t>(group)]; }
+
   ListenerPose listener();
   void OnEndFrame() override;
 
@@ -81,6 +87,7 @@ class AudioSystem final : public EngineSystem {
   Ref<Entity> camera_;
   uint32_t cues_ = 0;
   int maxRealVoices_ = 32;
+  std::array<float, 2> groupGains_{1.0f, 1.0f};  // by AudioMixGroup
 };
 
 // MakeOpenALDriver returns null when OpenAL cannot open the device (or has no loopback).

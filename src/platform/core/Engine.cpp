@@ -186,7 +186,7 @@ void Engine::RunSeconds(double seconds) {
   if (!(seconds > 0)) return;
   const double frames = std::floor(seconds * 60.0 + 0.5);
   const int64_t count = frames < 9.2e18 ? static_cast<int64_t>(frames) : std::numeric_limits<int64_t>::max();
-  for (int64_t i = 0; i < count; ++i) Frame(1.0 / 60.0);
+  for (int64_t i = 0; i < count && !quitRequested_; ++i) Frame(1.0 / 60.0);
 }
 
 const std::vector<std::string>& Engine::buildScenes() {

@@ -66,7 +66,11 @@ class Engine {
   // One frame. In headless runs `unscaledDelta` is 1/60.
   void Frame(double unscaledDelta);
   void Step(int frames = 1);  // headless frames of exactly 1/60 s
-  void RunSeconds(double seconds);
+  void RunSeconds(double seconds);  // ends early once Quit() was asked
+  // The player asked to leave the game (its Quit button): the application's loop ends after
+  // this frame, windowed or headless.
+  void Quit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
 
   template <class T>
   T& GetSystem() {
@@ -116,6 +120,7 @@ class Engine {
   bool scenePending_ = false;
   std::vector<std::string> buildScenes_;
   bool buildScenesRead_ = false;
+  bool quitRequested_ = false;
   std::vector<std::pair<int, std::function<void(const SceneInfo&)>>> sceneLoaded_;
   int nextListener_ = 1;
   std::vector<LogCapture*> captures_;

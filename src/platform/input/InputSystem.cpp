@@ -36,6 +36,7 @@ void InputSystem::FeedKey(KeyCode key, bool down) {
   if (key == KeyCode::None || i >= kKeys || keys_[i] == down) return;
   keys_[i] = down;
   (down ? keysDown_ : keysUp_)[i] = true;
+  if (down) keysInUse_ = true;
   RefreshBindings();
 }
 
@@ -56,6 +57,7 @@ void InputSystem::FeedMouseButton(int button, bool down) {
   mouse_[b] = down;
   (down ? mouseDown_ : mouseUp_)[b] = true;
   mouseSeen_ = true;
+  if (down) keysInUse_ = false;
   if (EventSystem* ev = Events()) {
     if (down)
       ev->PointerDown(MousePointerId(button), mousePos_, ToPointerButton(button));
@@ -72,6 +74,7 @@ void InputSystem::FeedTouch(int fingerId, Vec2 position, TouchPhase phase) {
   if (phase == TouchPhase::Began) {
     if (it != touches_.end()) return;  // already down: a duplicate begin
     touches_.push_back({fingerId, position, Vec2(0), TouchPhase::Began});
+    keysInUse_ = false;
     if (ev) ev->PointerDown(fingerId, position);
     return;
   }
@@ -103,6 +106,7 @@ void InputSystem::FeedGamepadButton(GamepadButton b, bool down) {
   if (i >= kPad) return;
   gamepad_ = true;
   pad_[i] = down;
+  if (down) keysInUse_ = true;
   RefreshBindings();
 }
 
@@ -112,6 +116,7 @@ void InputSystem::FeedGamepadAxis(GamepadAxis a, float value) {
   gamepad_ = true;
   bool trigger = a == GamepadAxis::LeftTrigger || a == GamepadAxis::RightTrigger;
   axes_[i] = std::isfinite(value) ? std::clamp(value, trigger ? 0.0f : -1.0f, 1.0f) : 0.0f;
+  if (std::abs(axes_[i]) > 0.5f) keysInUse_ = true;  // past the travel that presses a binding
   RefreshBindings();
 }
 
@@ -158,6 +163,21 @@ void InputSystem::ReleaseAll() {
   pad_.reset();
   axes_.fill(0);
   RefreshBindings();
+}
+
+void InputSystem::FeedFocusLost() {
+  ReleaseAll();
+  EventSystem* ev = Events();
+  if (!ev) return;
+  for (std::size_t i = 0; i < bindings_.size(); ++i) {
+    KeyBinding* b = bindings_[i];
+    if (!b->pressOnFocusLoss || b->pointerId_ != 0) continue;
+    // A click of its own: the widget's handler may hide it (pause hides the pause button),
+    // which takes the binding out of this list, so the list is walked by index afresh.
+    int id = nextBindingPointer_++;
+    ev->PressWidget(b->entity(), id);
+    ev->ReleaseWidget(id, true);
+  }
 }
 
 // ---- bindings ----------------------------------------------------------------------------

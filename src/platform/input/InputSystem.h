@@ -37,6 +37,9 @@ class InputSystem final : public EngineSystem {
   void SetFullscreen(bool on) { fullscreen_ = on; }
   // Lets go of everything held (window lost focus, tests).
   void ReleaseAll();
+  // The window lost the focus: everything held is let go, then the bindings that ask for it
+  // (the pause button) press and release their widgets, as a player's click would.
+  void FeedFocusLost();
 
   // ---- state ----
   bool key(KeyCode k) const { return keys_[Index(k)]; }
@@ -59,6 +62,9 @@ class InputSystem final : public EngineSystem {
   int screenWidth() const { return width_; }
   int screenHeight() const { return height_; }
   bool fullscreen() const { return fullscreen_; }
+  // The last press came from a key or a gamepad, not from a mouse button or a finger: the
+  // on-screen driving buttons step back while a player drives with keys or a pad.
+  bool keysInUse() const { return keysInUse_; }
 
   // ---- bindings ----
   void Add(KeyBinding* b);
@@ -90,6 +96,7 @@ class InputSystem final : public EngineSystem {
   int width_;
   int height_;
   bool fullscreen_ = false;
+  bool keysInUse_ = false;
   std::vector<KeyBinding*> bindings_;
   int nextBindingPointer_;
 };

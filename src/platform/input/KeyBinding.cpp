@@ -8,7 +8,7 @@ namespace gw {
 GW_REGISTER(KeyBinding)
 
 void KeyBinding::Reflect(TypeBuilder<KeyBinding>& t) {
-  t.Fields<&KeyBinding::keys, &KeyBinding::gamepadButtons>();
+  t.Fields<&KeyBinding::keys, &KeyBinding::gamepadButtons, &KeyBinding::pressOnFocusLoss>();
 }
 
 bool KeyBinding::held() const {

@@ -15,6 +15,9 @@ class KeyBinding final : public Component {
 
   std::vector<KeyCode> keys;
   std::vector<GamepadButton> gamepadButtons;
+  // The window losing the focus clicks the widget too (the pause button: a player who switches
+  // to another window comes back to a paused game).
+  bool pressOnFocusLoss = false;
 
   // Held now (any listed key or button).
   bool held() const;

@@ -29,5 +29,6 @@ void ScriptedInput::PressGamepadButton(GamepadButton b) { Sys().FeedGamepadButto
 void ScriptedInput::ReleaseGamepadButton(GamepadButton b) { Sys().FeedGamepadButton(b, false); }
 void ScriptedInput::SetGamepadAxis(GamepadAxis a, float value) { Sys().FeedGamepadAxis(a, value); }
 void ScriptedInput::ReleaseAll() { Sys().ReleaseAll(); }
+void ScriptedInput::LoseFocus() { Sys().FeedFocusLost(); }
 
 }  // namespace gw

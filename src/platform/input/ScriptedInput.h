@@ -21,6 +21,7 @@ class ScriptedInput {
   static void ReleaseGamepadButton(GamepadButton b);
   static void SetGamepadAxis(GamepadAxis a, float value);  // connects a gamepad if none
   static void ReleaseAll();
+  static void LoseFocus();  // as the window losing the focus to another window
 };
 
 }  // namespace gw

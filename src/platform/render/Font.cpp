@@ -25,35 +25,47 @@ struct FontAtlas::Face {
   int ascent = 0, descent = 0, lineGap = 0;  // font units
 };
 
-std::string FontAtlas::DefaultFontPath() {
-  if (const char* env = std::getenv("GW_FONT"); env && *env) return env;
-  return "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
-}
-
 FontAtlas::FontAtlas() : face_(std::make_unique<Face>()), pixels_(static_cast<std::size_t>(kAtlasSize) * kAtlasSize, 0) {}
 FontAtlas::~FontAtlas() = default;
 
 bool FontAtlas::hasTrueType() const { return face_->trueType; }
 
-bool FontAtlas::Load(const std::string& path, int index) {
+std::unique_ptr<FontAtlas::Face> FontAtlas::ReadFace(const std::string& path, int index, std::string& why) {
   auto face = std::make_unique<Face>();
   std::ifstream in(path, std::ios::binary);
   if (in) face->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (face->data.empty()) {
-    Log::Error("Font \"" + path + "\" could not be read: text falls back to the built-in ASCII font (no Chinese)");
-    return false;
+    why = "could not be read";
+    return nullptr;
   }
   int offset = stbtt_GetFontOffsetForIndex(face->data.data(), index);
   if (offset < 0 || !stbtt_InitFont(&face->info, face->data.data(), offset)) {
-    Log::Error("Font \"" + path + "\" face " + std::to_string(index) +
-               " is not a TrueType face: text falls back to the built-in ASCII font (no Chinese)");
-    return false;
+    why = "face " + std::to_string(index) + " is not a TrueType face";
+    return nullptr;
   }
   face->trueType = true;
   stbtt_GetFontVMetrics(&face->info, &face->ascent, &face->descent, &face->lineGap);
-  face_ = std::move(face);
-  Reset();
+  return face;
+}
+
+bool FontAtlas::Adopt(std::unique_ptr<Face>& slot, const std::string& path, int index, const char* otherwise) {
+  std::string why;
+  auto face = ReadFace(path, index, why);
+  if (!face) {
+    Log::Error("Font \"" + path + "\" " + why + ": " + otherwise);
+    return false;
+  }
+  slot = std::move(face);
+  Reset();  // glyphs already placed may have come from another face
   return true;
+}
+
+bool FontAtlas::Load(const std::string& path, int index) {
+  return Adopt(face_, path, index, "text falls back to the built-in ASCII font (no Chinese)");
+}
+
+bool FontAtlas::LoadFallback(const std::string& path, int index) {
+  return Adopt(fallback_, path, index, "characters the UI font lacks are not drawn");
 }
 
 void FontAtlas::Reset() {
@@ -100,27 +112,37 @@ const Glyph& FontAtlas::GetGlyph(uint32_t cp, int px) {
   int w = 0, h = 0;
   scratch_.clear();
   if (face_->trueType) {
-    int index = stbtt_FindGlyphIndex(&face_->info, static_cast<int>(cp));
+    const Face* face = face_.get();
+    int index = stbtt_FindGlyphIndex(&face->info, static_cast<int>(cp));
+    if (index == 0 && cp != 0 && fallback_)
+      if (int other = stbtt_FindGlyphIndex(&fallback_->info, static_cast<int>(cp)); other != 0) {
+        face = fallback_.get();
+        index = other;
+      }
     g.found = index != 0 || cp == 0;
-    float s = stbtt_ScaleForPixelHeight(&face_->info, static_cast<float>(px));
+    // Sized by each face's own em, so a Chinese character sits with the Latin text around it.
+    float s = stbtt_ScaleForPixelHeight(&face->info, static_cast<float>(px));
     int adv = 0, lsb = 0;
-    stbtt_GetGlyphHMetrics(&face_->info, index, &adv, &lsb);
+    stbtt_GetGlyphHMetrics(&face->info, index, &adv, &lsb);
     g.advance = static_cast<float>(adv) * s;
     int x0, y0, x1, y1;
-    stbtt_GetGlyphBitmapBox(&face_->info, index, s, s, &x0, &y0, &x1, &y1);
+    stbtt_GetGlyphBitmapBox(&face->info, index, s, s, &x0, &y0, &x1, &y1);
     w = x1 - x0;
     h = y1 - y0;
+    // A character no face has leaves a gap, not the font's missing-glyph box: a row of boxes
+    // (or of "?") reads as a broken game; the missing font was named once at start-up.
+    if (!g.found) w = h = 0;
     g.left = static_cast<float>(x0);
     g.top = static_cast<float>(-y0);
     if (w > 0 && h > 0) {
       scratch_.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
-      stbtt_MakeGlyphBitmap(&face_->info, scratch_.data(), w, h, w, s, s, index);
+      stbtt_MakeGlyphBitmap(&face->info, scratch_.data(), w, h, w, s, s, index);
     }
   } else {
     // The segment font: 7 units a cell, baseline near 8 units down, scaled to the size asked.
     float s = static_cast<float>(px) / 12.0f;
     g.found = cp >= 32 && cp < 127;
-    uint32_t c = g.found ? cp : '?';
+    uint32_t c = g.found ? cp : ' ';  // a gap, as for a TrueType face
     char text[2] = {static_cast<char>(c), 0};
     float quads[4 * 4 * 64];  // up to 64 segments, 4 vertices of (x, y, z, colour)
     int n = stb_easy_font_print(0, 0, text, nullptr, quads, sizeof(quads));

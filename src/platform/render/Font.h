@@ -32,8 +32,6 @@ struct GlyphQuad {
 class FontAtlas {
  public:
   static constexpr int kAtlasSize = 1024;
-  // The default face: GW_FONT if set, else the WenQuanYi Micro Hei collection.
-  static std::string DefaultFontPath();
 
   FontAtlas();
   ~FontAtlas();
@@ -43,7 +41,11 @@ class FontAtlas {
   // Loads face `index` of a font file. On failure logs one error line and keeps the built-in
   // ASCII face. Returns whether the file's face is in use.
   bool Load(const std::string& path, int index = 0);
+  // A second face for the characters the first one lacks (Chinese behind a Latin face). False,
+  // with one error line, when it cannot be read; the first face goes on alone.
+  bool LoadFallback(const std::string& path, int index = 0);
   bool hasTrueType() const;
+  bool hasFallback() const { return fallback_ != nullptr; }
 
   const Glyph& GetGlyph(uint32_t codepoint, int pixelSize);
   float Ascent(int pixelSize) const;
@@ -68,10 +70,15 @@ class FontAtlas {
 
  private:
   struct Face;
+  // Face `index` of a font file, or null with the reason in `why`.
+  static std::unique_ptr<Face> ReadFace(const std::string& path, int index, std::string& why);
+  // Reads a face into `slot`; one error line ending in `otherwise` when it cannot.
+  bool Adopt(std::unique_ptr<Face>& slot, const std::string& path, int index, const char* otherwise);
   bool Place(int w, int h, int& x, int& y);
   void Reset();
 
   std::unique_ptr<Face> face_;
+  std::unique_ptr<Face> fallback_;
   std::vector<uint8_t> pixels_;
   std::unordered_map<uint64_t, Glyph> glyphs_;
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;

@@ -6,6 +6,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/data/Assets.h"
+#include "platform/render/FontFinder.h"
 #include "platform/render/RenderInternal.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Button.h"
@@ -18,8 +19,8 @@
 namespace gw {
 
 UiDrawList::UiDrawList() {
-  // The UI's face: English and Chinese from the first face of the collection.
-  font_.Load(FontAtlas::DefaultFontPath(), 0);
+  // The UI's faces, found through fontconfig: a Latin face, and a Chinese one behind it.
+  FontFinder::LoadUiFonts(font_);
 }
 
 void UiDrawList::Build(const std::vector<Graphic*>& graphics) {
@@ -111,6 +112,19 @@ void UiDrawList::BuildOnce(const std::vector<Graphic*>& graphics) {
       font_.Layout(text->text, px, r.min, r.size, anchor % 3, anchor / 3, glyphs_);
       if (glyphs_.empty()) continue;
       Use(true, nullptr);
+      if (text->outline && text->outlineWidth > 0) {
+        // The glyphs in the rim's colour, shifted the eight ways, under the text itself.
+        const float w = std::max(1.0f, text->outlineWidth * scale);
+        Color rim = text->outlineColor;
+        rim.a *= c.a;
+        static constexpr float kDirs[8][2] = {{1, 0},           {-1, 0},          {0, 1},
+                                              {0, -1},          {0.7071f, 0.7071f}, {-0.7071f, 0.7071f},
+                                              {0.7071f, -0.7071f}, {-0.7071f, -0.7071f}};
+        for (const auto& d : kDirs) {
+          Vec2 off(d[0] * w, d[1] * w);
+          for (const GlyphQuad& q : glyphs_) Quad(q.min + off, q.max + off, q.uvMin, q.uvMax, rim);
+        }
+      }
       for (const GlyphQuad& q : glyphs_) Quad(q.min, q.max, q.uvMin, q.uvMax, c);
     }
   }

@@ -5,7 +5,8 @@ namespace gw {
 GW_REGISTER(Text)
 
 void Text::Reflect(TypeBuilder<Text>& t) {
-  t.Fields<&Text::text, &Text::fontSize, &Text::font, &Text::alignment>();
+  t.Fields<&Text::text, &Text::fontSize, &Text::font, &Text::alignment, &Text::outline, &Text::outlineColor,
+      &Text::outlineWidth>();
 }
 
 }  // namespace gw

@@ -1,11 +1,14 @@
 #include "platform/window/Window.h"
 
 #include <SDL.h>
+#include <stb_image.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "platform/core/ConfigFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
 #include "platform/input/InputSystem.h"
@@ -64,7 +67,47 @@ bool PadButtonFromSdl(uint8_t b, GamepadButton& out) {
   }
 }
 
+bool Set(const char* var) {
+  const char* v = std::getenv(var);
+  return v && *v;
+}
+
+// The installed icon (<prefix>/share/gunwheel/icons beside <prefix>/bin), else the build tree's.
+std::string DefaultIconFile() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    fs::path installed = exe.parent_path().parent_path() / "share/gunwheel/icons/gunwheel-256.png";
+    if (fs::is_regular_file(installed, ec)) return installed.string();
+  }
+  return GW_BUILD_ICON_FILE;
+}
+
 }  // namespace
+
+std::string Window::DisplayName() {
+  if (Set("DISPLAY")) return std::string(std::getenv("DISPLAY")) + " (DISPLAY)";
+  if (Set("WAYLAND_DISPLAY")) return std::string(std::getenv("WAYLAND_DISPLAY")) + " (WAYLAND_DISPLAY)";
+  return {};
+}
+
+void Window::Recall(WindowOptions& o) {
+  ConfigFile f(o.placementFile);
+  if (!f.Load()) return;
+  auto w = f.GetInt("width", 320, 7680), h = f.GetInt("height", 240, 4320);
+  if (w && h) {
+    o.width = *w;
+    o.height = *h;
+  }
+  auto x = f.GetInt("x", -100000, 100000), y = f.GetInt("y", -100000, 100000);
+  if (x && y) {
+    o.placed = true;
+    o.x = *x;
+    o.y = *y;
+  }
+  if (auto fs = f.GetInt("fullscreen", 0, 1)) o.fullscreen = *fs == 1;
+}
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, InputSystem& input) {
   std::unique_ptr<Window> w(new Window(input));
@@ -73,6 +116,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, InputSystem& 
 }
 
 Window::~Window() {
+  if (window_) SavePlacement();
   if (context_) SDL_GL_DeleteContext(context_);
   for (SDL_GameController* c : pads_) SDL_GameControllerClose(c);
   if (padsInit_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -81,9 +125,22 @@ Window::~Window() {
 }
 
 bool Window::Init(const WindowOptions& o) {
-  if (o.offscreen && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  if (!Set("SDL_VIDEODRIVER")) {
+    // Left to choose, SDL tries its offscreen driver when the display named by DISPLAY does not
+    // answer, and the game would run on with no window at all. A window asked for is a window
+    // on the display the environment names, or none.
+    if (o.offscreen)
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    else if (Set("DISPLAY"))
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, Set("WAYLAND_DISPLAY") ? "x11,wayland" : "x11");
+    else if (Set("WAYLAND_DISPLAY"))
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    Log::Error(std::string("No window: SDL video could not start: ") + SDL_GetError());
+    std::string display = DisplayName();
+    Log::Error("No window: " + (o.offscreen || display.empty() ? std::string("SDL video could not start")
+                                                               : "cannot open the display " + display) +
+               ": " + SDL_GetError());
     return false;
   }
   videoInit_ = true;
@@ -97,12 +154,20 @@ bool Window::Init(const WindowOptions& o) {
   if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
   flags |= o.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(o.width, 1),
-                             std::max(o.height, 1), flags);
+  int x = o.placed ? o.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  int y = o.placed ? o.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  windowedW_ = std::max(o.width, 1);
+  windowedH_ = std::max(o.height, 1);
+  window_ = SDL_CreateWindow(o.title.c_str(), x, y, windowedW_, windowedH_, flags);
   if (!window_) {
     Log::Error(std::string("No window: ") + SDL_GetError());
     return false;
   }
+  windowedX_ = x;
+  windowedY_ = y;
+  if (!o.fullscreen) SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+  placementFile_ = o.placementFile;
+  SetIcon(o.iconFile.empty() ? DefaultIconFile() : o.iconFile);
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
     Log::Error(std::string("No OpenGL 3.3 core context: ") + SDL_GetError());
@@ -121,6 +186,39 @@ bool Window::Init(const WindowOptions& o) {
   return true;
 }
 
+void Window::SetIcon(const std::string& file) {
+  int w = 0, h = 0, n = 0;
+  unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &n, 4);
+  if (!pixels) {
+    // A missing icon is cosmetic: the window works without one.
+    Log::Debug("Window icon " + file + " not read: " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown"));
+    return;
+  }
+  if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(window_, icon);  // SDL keeps its own copy
+    SDL_FreeSurface(icon);
+  }
+  stbi_image_free(pixels);
+}
+
+void Window::RememberPlacement() {
+  if (fullscreen_ || (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))) return;
+  SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+  SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+}
+
+void Window::SavePlacement() const {
+  if (placementFile_.empty()) return;
+  ConfigFile f(placementFile_);
+  f.Load();  // keeps whatever else a later version wrote there
+  f.SetInt("x", windowedX_);
+  f.SetInt("y", windowedY_);
+  f.SetInt("width", windowedW_);
+  f.SetInt("height", windowedH_);
+  f.SetInt("fullscreen", fullscreen_ ? 1 : 0);
+  f.Save();
+}
+
 void Window::MakeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
 
 void Window::UpdateDrawableSize() {
@@ -132,7 +230,15 @@ void Window::UpdateDrawableSize() {
 }
 
 void Window::SetFullscreen(bool on) {
+  if (on == fullscreen_) return;
+  if (on) RememberPlacement();
   if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+  if (!fullscreen_) {
+    // With no window manager to restore it, the window stays at the desktop's size, or shrinks
+    // back with no event to say so: give it its size and place back ourselves.
+    SDL_SetWindowSize(window_, windowedW_, windowedH_);
+    SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+  }
   UpdateDrawableSize();
 }
 
@@ -160,10 +266,13 @@ bool Window::PumpEvents() {
     switch (e.type) {
       case SDL_QUIT: quit_ = true; break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
           UpdateDrawableSize();
-        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-          in.ReleaseAll();  // keys let go while another window had focus must not stay held
+          RememberPlacement();
+        } else if (e.window.event == SDL_WINDOWEVENT_MOVED) {
+          RememberPlacement();
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+          in.FeedFocusLost();  // keys let go while another window has the focus must not stay held
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
@@ -246,6 +355,12 @@ bool Window::PumpEvents() {
       default: break;
     }
   }
+  // The size is read again every frame: a fullscreen toggle without a window manager changes it
+  // with no resize event, and the game drew at the old size into the new window until the next
+  // one. The call reads SDL's own record of the window, no round trip to the server.
+  int dw = 1, dh = 1;
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  if (std::max(dw, 1) != drawableW_ || std::max(dh, 1) != drawableH_) UpdateDrawableSize();
   return !quit_;
 }
 

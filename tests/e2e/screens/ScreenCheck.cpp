@@ -32,6 +32,9 @@ const char* const kLanguageLabel = "Canvas/Languages/btnEng/Label";
 const char* const kScores = "Canvas/PanelGame/labelScores";
 const char* const kPause = "Canvas/PanelGame/btnPause";
 const char* const kPauseLabel = "Canvas/PanelGame/btnPause/Label";
+// The labels drawn straight over the world, with nothing of their own behind them.
+const char* const kHud[] = {"Canvas/PanelGame/labelScores", "Canvas/PanelGame/HealthCaption",
+                            "Canvas/PanelGame/labelH", "Canvas/PanelGame/AmmoCaption", "Canvas/PanelGame/labelB"};
 
 // The career screens, by their place in their own templates.
 const char* const kMenuTitle = "Canvas/Title";
@@ -154,6 +157,51 @@ class Checker {
     Expect(boxes == 0, buf);
   }
 
+  // WCAG's relative luminance of an sRGB pixel.
+  static double Luminance(Rgb c) {
+    auto lin = [](std::uint8_t v) {
+      double s = v / 255.0;
+      return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+  }
+
+  // The white text against what is right behind it: the pixels within 2 px of the ink that are
+  // not ink, their median luminance, against the ink's. At least 4.5:1 (WCAG's ratio for text).
+  void Contrast(const Picture& p, const char* path) {
+    const PixelRect r = RectOf(path);
+    if (r.w == 0) return;
+    const Mask ink = InkMask(p, r);
+    std::vector<double> around;
+    double inkSum = 0;
+    std::size_t inkCount = 0;
+    for (int y = 0; y < r.h; ++y)
+      for (int x = 0; x < r.w; ++x) {
+        const double l = Luminance(p.at(r.x + x, r.y + y));
+        if (ink.at(x, y)) {
+          inkSum += l, ++inkCount;
+          continue;
+        }
+        bool near = false;
+        for (int dy = -2; dy <= 2 && !near; ++dy)
+          for (int dx = -2; dx <= 2 && !near; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            near = nx >= 0 && ny >= 0 && nx < r.w && ny < r.h && ink.at(nx, ny);
+          }
+        if (near) around.push_back(l);
+      }
+    char buf[256];
+    if (!inkCount || around.empty()) {
+      std::snprintf(buf, sizeof buf, "%s: no text to measure the contrast of", path);
+      return Expect(false, buf);
+    }
+    std::nth_element(around.begin(), around.begin() + around.size() / 2, around.end());
+    const double back = around[around.size() / 2], front = inkSum / double(inkCount);
+    const double ratio = (std::max(front, back) + 0.05) / (std::min(front, back) + 0.05);
+    std::snprintf(buf, sizeof buf, "%s: contrast %.1f:1 against what is behind it (want >= 4.5:1)", path, ratio);
+    Expect(ratio >= 4.5, buf);
+  }
+
   // The button's own colour (the blue of the action buttons) fills its rectangle around the label.
   void BlueButton(const Picture& p, const char* path) {
     PixelRect r = RectOf(path);
@@ -271,6 +319,7 @@ int Run(int argc, char** argv) {
     if (auto p = Open(check, args[3])) {
       check.NotBlank(*p);
       check.Text(*p, kTitle);
+      check.Contrast(*p, kTitle);
       check.BlueButton(*p, kStart);
       check.Text(*p, kStartLabel);
       check.Text(*p, kLanguageLabel);
@@ -279,6 +328,7 @@ int Run(int argc, char** argv) {
     if (auto p = Open(check, args[3])) {
       check.NotBlank(*p);
       check.Text(*p, kScores);
+      for (const char* label : kHud) check.Contrast(*p, label);
       check.BlueButton(*p, kPause);
       check.Text(*p, kPauseLabel);
       check.Car(*p);

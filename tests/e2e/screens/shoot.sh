@@ -25,69 +25,18 @@ if ! command -v Xvfb >/dev/null; then
   exit $skip
 fi
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/gw-screens.XXXXXX")
-xvfb_pid=
-cleanup() {
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-# A cookie of our own, so that only this test's processes can talk to the server.
-auth=()
-if command -v xauth >/dev/null; then
-  export XAUTHORITY=$work/Xauthority
-  : >"$XAUTHORITY"
-  cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
-  auth=(-auth "$XAUTHORITY")
-fi
-
-# A free display: several tests start servers at once, so start from a number of our own and
-# move on when the server finds the display taken. -displayfd writes the number once the server
-# accepts clients, which is the moment to start the game; -terminate ends the server with its
-# last client, should this script be killed before its trap runs.
-display=
-first=$((100 + $$ % 800))
-for n in $(seq "$first" $((first + 30))); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  if [ ${#auth[@]} -gt 0 ]; then
-    xauth -q -f "$XAUTHORITY" add ":$n" . "$cookie" || auth=()
-  fi
-  : >"$work/ready"
-  Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp -terminate "${auth[@]}" -displayfd 3 \
-    3>"$work/ready" >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 1 200); do
-    [ -s "$work/ready" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  if [ -s "$work/ready" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
-    display=:$n
-    break
-  fi
-  kill "$xvfb_pid" 2>/dev/null
-  wait "$xvfb_pid" 2>/dev/null
-  xvfb_pid=
-done
-if [ -z "$display" ]; then
-  echo "shoot: SKIP: Xvfb would not start; its last words:"
-  cat "$work/xvfb.log"
-  exit $skip
-fi
-echo "shoot: Xvfb on display $display (pid $xvfb_pid)"
+name=shoot
+# shellcheck source=xvfb.sh
+source "$(dirname "$0")/xvfb.sh"
 
 # The window goes to the X server: the test presets choose SDL's offscreen driver for every
 # other test, so name X11 here. Mesa renders in software, sound goes nowhere.
 # Leak checking is off for the game here: Mesa's driver (unloaded by then, so its stacks end in
 # "<unknown module>") and libdbus, which SDL's X11 video loads, leave blocks behind at exit that
-# are not ours to free. The game's own leaks are checked by the headless tests.
+# are not ours to free. The game's own leaks are checked by the headless tests. The window's
+# remembered size and place come from a folder of the test's own, not from a person's last game.
 start=$(date +%s%N)
-DISPLAY=$display SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null \
+XDG_CONFIG_HOME=$work/config DISPLAY=$display SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null \
   ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
   timeout 100 "$game" --store "$work/settings.db" --screenshot "$png" "$@" >"$log" 2>&1
 rc=$?

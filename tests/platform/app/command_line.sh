@@ -83,6 +83,26 @@ echo "$out" | grep -q 'unknown scene' || fail "path as scene message: $out"
 a=$("$bin" --headless --seconds 5 --seed 7 --scene empty --store "$tmp/a.db" --lang zh_CN) || fail "run a"
 echo "$a" | grep -q "^frames=300 physics_steps=250 entities=1 scene=empty errors=0$" || fail "summary: $a"
 
+# Displays. SDL left to itself falls back to its offscreen driver when DISPLAY does not answer,
+# and the game played unseen for ever: it names the display and stops, quickly, instead.
+start=$(date +%s%N)
+out=$(env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:77 XDG_CONFIG_HOME="$tmp/config" \
+  timeout 10 "$bin" --seconds 30 --scene empty --store "$tmp/u.db" 2>&1); rc=$?
+took_ms=$((($(date +%s%N) - start) / 1000000))
+[ $rc -ne 0 ] && [ $rc -ne 124 ] || fail "an unreachable DISPLAY exited $rc: $out"
+[ $took_ms -lt 2000 ] || fail "an unreachable DISPLAY took $took_ms ms to give up"
+echo "$out" | grep -q "no window could be opened on the display :77 (DISPLAY)" || fail "unreachable DISPLAY message: $out"
+echo "$out" | grep -q "frames=" && fail "an unreachable DISPLAY still played: $out"
+# --headless needs no display, reachable or not.
+env -u SDL_VIDEODRIVER DISPLAY=:77 "$bin" --headless --seconds 0.5 --scene empty --store "$tmp/u.db" >/dev/null 2>&1 ||
+  fail "--headless with an unreachable DISPLAY"
+# No display at all: one line that says what runs, for how long, and how to get a window.
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$bin" --seconds 2 --scene empty --store "$tmp/u.db" 2>&1 >/dev/null) ||
+  fail "no display: the headless run failed"
+[ "$(echo "$out" | wc -l)" -eq 1 ] || fail "no display: not one line: $out"
+echo "$out" | grep -q "playing scene empty without a window for 2 s of game time; set DISPLAY" ||
+  fail "no display message: $out"
+
 # A played session: the autopilot starts, drives, pauses and continues; one seed, one result.
 a=$("$bin" --headless --autopilot --seconds 30 --seed 3 --scene arena --store "$tmp/c.db" 2>/dev/null) || fail "session a"
 b=$("$bin" --headless --autopilot --seconds 30 --seed 3 --scene arena --store "$tmp/d.db" 2>/dev/null) || fail "session b"

@@ -6,6 +6,7 @@
 #include "platform/input/InputTypes.h"
 #include "platform/input/KeyBinding.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/input/TouchControlsFade.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
@@ -219,6 +220,71 @@ TEST_F(InputTest, GamepadSticksAndTriggersPressBindingsPastHalfTravel) {
   world.Step();
   EXPECT_FALSE(gas->GetComponent<Button>()->isPressed());
   EXPECT_FALSE(left->GetComponent<Button>()->isPressed());
+}
+
+TEST_F(InputTest, TouchControlsFadeWhileKeysOrAPadDriveAndStillWork) {
+  Entity* gas = MakeButton("Gas", {0, 0}, {KeyCode::W}, {GamepadButton::RightTrigger});
+  Image* image = gas->GetComponent<Image>();
+  image->color.a = 0.8f;
+  auto* fade = canvas->AddComponent<TouchControlsFade>();
+  world.Step();
+  EXPECT_FLOAT_EQ(fade->shown(), 1.0f);
+
+  ScriptedInput::PressKey(KeyCode::W);
+  world.RunSeconds(0.2);
+  EXPECT_GT(fade->shown(), 0.0f);  // a fade, not a jump
+  EXPECT_LT(fade->shown(), 1.0f);
+  world.RunSeconds(1);
+  EXPECT_FLOAT_EQ(image->color.a, 0.0f);
+  EXPECT_TRUE(gas->GetComponent<Button>()->isPressed());  // hidden, still pressed by its key
+  ScriptedInput::ReleaseKey(KeyCode::W);
+  world.Step();
+  EXPECT_EQ(clicks, std::vector<std::string>{"Gas"});
+
+  // The first finger brings them back, and presses what it lands on though it was hidden.
+  ScriptedInput::BeginTouch(1, {50, 50});
+  world.Step();
+  EXPECT_TRUE(gas->GetComponent<Button>()->isPressed());
+  ScriptedInput::EndTouch(1);
+  world.RunSeconds(1);
+  EXPECT_FLOAT_EQ(image->color.a, 0.8f);  // its own opacity, as laid out
+  EXPECT_EQ(clicks.size(), 2u);
+
+  // A pad trigger past half travel hides them too; a mouse press brings them back.
+  ScriptedInput::SetGamepadAxis(GamepadAxis::RightTrigger, 0.3f);
+  world.RunSeconds(1);
+  EXPECT_FLOAT_EQ(fade->shown(), 1.0f);
+  ScriptedInput::SetGamepadAxis(GamepadAxis::RightTrigger, 0.9f);
+  world.RunSeconds(1);
+  EXPECT_FLOAT_EQ(fade->shown(), 0.0f);
+  ScriptedInput::SetGamepadAxis(GamepadAxis::RightTrigger, 0.0f);
+  ScriptedInput::MovePointer({600, 600});
+  ScriptedInput::PressPointer();
+  ScriptedInput::ReleasePointer();
+  world.RunSeconds(1);
+  EXPECT_FLOAT_EQ(fade->shown(), 1.0f);
+}
+
+TEST_F(InputTest, LosingTheFocusLetsGoOfKeysAndClicksOnlyTheBindingsThatAskForIt) {
+  Entity* pause = MakeButton("Pause", {0, 0}, {KeyCode::Escape});
+  pause->GetComponent<KeyBinding>()->pressOnFocusLoss = true;
+  Entity* gas = MakeButton("Gas", {200, 0}, {KeyCode::W});
+  Entity* hidden = MakeButton("HiddenPause", {400, 0}, {KeyCode::P});
+  hidden->GetComponent<KeyBinding>()->pressOnFocusLoss = true;
+  hidden->SetActive(false);
+  // Pausing hides the pause button from inside its own click.
+  pause->GetComponent<Button>()->onClick.AddListener([pause] { pause->SetActive(false); });
+  world.Step();
+  ScriptedInput::PressKey(KeyCode::W);
+  world.Step();
+  ScriptedInput::LoseFocus();
+  world.Step();
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Gas", "Pause"}));  // the gas let go, then the pause
+  EXPECT_FALSE(Input::GetKey(KeyCode::W));
+  EXPECT_FALSE(gas->GetComponent<Button>()->isPressed());
+  ScriptedInput::LoseFocus();  // nothing left that asks for it
+  world.Step();
+  EXPECT_EQ(clicks.size(), 2u);
 }
 
 }  // namespace

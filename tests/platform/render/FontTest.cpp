@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Log.h"
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "platform/render/Font.h"
+#include "platform/render/FontFinder.h"
 #include "support/World.h"
 
 namespace gw::testing {
@@ -14,10 +21,12 @@ int Inked(const FontAtlas& f, const Glyph& g) {
   return n;
 }
 
-TEST(FontTest, CjkFaceDrawsEnglishAndChinese) {
+TEST(FontTest, UiFontsFromFontconfigDrawEnglishAndChinese) {
   World world;
   FontAtlas font;
-  ASSERT_TRUE(font.Load(FontAtlas::DefaultFontPath(), 0));
+  FontFinder::LoadUiFonts(font);
+  ASSERT_TRUE(font.hasTrueType());
+  EXPECT_TRUE(font.hasFallback());  // a Latin face with a Chinese one behind it
   for (uint32_t cp : {uint32_t('S'), uint32_t(0x5F00) /* 开 */, uint32_t(0x59CB) /* 始 */}) {
     const Glyph& g = font.GetGlyph(cp, 32);
     EXPECT_TRUE(g.found) << cp;
@@ -29,10 +38,50 @@ TEST(FontTest, CjkFaceDrawsEnglishAndChinese) {
   EXPECT_EQ(font.version(), v);
 }
 
+// A machine with Latin fonts only: fontconfig's nearest match for Chinese is a Latin font, which
+// must not be taken for a Chinese one.
+TEST(FontTest, WithoutAChineseFontOneLineNamesThePackageAndEnglishStillDraws) {
+  namespace fs = std::filesystem;
+  const fs::path latinOnly = "/usr/share/fonts/truetype/dejavu";
+  if (!fs::is_directory(latinOnly)) GTEST_SKIP() << "no DejaVu fonts (fonts-dejavu-core) to stand for a Latin-only machine";
+  fs::path dir = fs::temp_directory_path() / ("gw-fonts-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << latinOnly.string()
+                                    << "</dir><cachedir>" << (dir / "cache").string() << "</cachedir></fontconfig>\n";
+  const char* before = std::getenv("FONTCONFIG_FILE");
+  std::string saved = before ? before : "";
+  ::setenv("FONTCONFIG_FILE", (dir / "fonts.conf").c_str(), 1);
+  EXPECT_FALSE(FontFinder::Find(":lang=zh", 0x4E2D).has_value());
+  {
+    World world;
+    world.ExpectErrors({"No Chinese font is installed"});
+    LogCapture log;
+    FontAtlas font;
+    FontFinder::LoadUiFonts(font);
+    EXPECT_EQ(log.ErrorCount(), 1);
+    EXPECT_TRUE(log.Contains("install fonts-wqy-microhei or fonts-noto-cjk"));
+    ASSERT_TRUE(font.hasTrueType());
+    EXPECT_FALSE(font.hasFallback());
+    const Glyph& s = font.GetGlyph('S', 32);
+    EXPECT_TRUE(s.found);
+    EXPECT_GT(Inked(font, s), 20);
+    // Chinese leaves a gap: no "?" and no missing-glyph box.
+    const Glyph& zhong = font.GetGlyph(0x4E2D, 32);
+    EXPECT_FALSE(zhong.found);
+    EXPECT_EQ(zhong.w * zhong.h, 0);
+  }
+  if (before)
+    ::setenv("FONTCONFIG_FILE", saved.c_str(), 1);
+  else
+    ::unsetenv("FONTCONFIG_FILE");
+  fs::remove_all(dir);
+}
+
 TEST(FontTest, LayoutAlignsWrapsAndBreaksLines) {
   World world;
   FontAtlas font;
-  ASSERT_TRUE(font.Load(FontAtlas::DefaultFontPath(), 0));
+  FontFinder::LoadUiFonts(font);
+  ASSERT_TRUE(font.hasTrueType());
   std::vector<GlyphQuad> q;
   Vec2 boxMin(100, 100), boxSize(300, 80);
   font.Layout("START", 24, boxMin, boxSize, 1, 1, q);  // centred, middle
