@@ -25,6 +25,17 @@ namespace gw::physics_detail {
 // Three floats and a spare lane: one SSE register on x86-64, so the chassis algebra of the
 // sub-steps runs on whole vectors instead of one component after another.
 using F4 = float __attribute__((vector_size(16)));
+// A lane mask of F4 comparisons: all bits set where true.
+using I4 = int __attribute__((vector_size(16)));
+// Four vectors side by side, one wheel in each lane (structure of arrays): the per-wheel algebra
+// of the integrate and prepare stages then runs on four wheels at once.
+struct Lanes3 {
+  F4 x{}, y{}, z{};
+};
+// A tyre's friction curve (WheelFrictionCurve), four wheels side by side.
+struct CurveLanes {
+  F4 extremumSlip{}, extremumValue{}, asymptoteSlip{}, asymptoteValue{}, stiffness{};
+};
 
 class WheelSolver {
  public:
@@ -66,9 +77,8 @@ class WheelSolver {
     F4 groundVelocity{};
     btRigidBody* groundBody = nullptr;  // simulated ground, pushed back
     ColliderSlot* groundCollider = nullptr;
-    // Per sub-step.
-    bool locked = false;
-    float excess = 0;  // brake impulse left once the wheel stands, N·s at the tyre
+    // Per sub-step (whether the brake holds it and the brake impulse left once the wheel stands
+    // live in the lanes).
     float length = 0;  // wheel centre below the hard point
     float load = 0;    // suspension force, N
     F4 contact{};
@@ -123,7 +133,28 @@ class WheelSolver {
   // components, the reactions to the ground bodies.
   void StoreResults(BodySlot& body);
 
+  // Four wheels of runs_ in the lanes: what the step fixes, then what a sub-step works out for
+  // the stages after it. A lane past the last wheel has no ground and is never used.
+  struct WheelLanes {
+    Lanes3 anchor, up, steeredForward, steeredAxle;
+    Lanes3 point, normal{{}, {1, 1, 1, 1}, {}}, groundVelocity;
+    I4 hasGround{};
+    F4 radius{1, 1, 1, 1}, travelMax{}, inertia{1, 1, 1, 1};
+    F4 spinDrive{}, spinDamping{1, 1, 1, 1}, brakeImpulse{}, brakeStop{};
+    F4 spring{}, damper{}, targetCompression{};
+    F4 peakGripX{}, peakGripY{}, rollingInvMass{}, spinPerRoadImpulse{};
+    CurveLanes forwardFriction, sidewaysFriction;
+    // Per sub-step.
+    I4 grounded{}, locked{};
+    F4 load{}, excess{};
+    Lanes3 contact;
+  };
+  static constexpr int kLaneGroups = kMaxWheels / 4;
+  // Per step, at the end of CastWheels: the step's wheel data into the lanes.
+  void FillLanes();
+
   std::array<WheelRun, kMaxWheels> runs_;
+  std::array<WheelLanes, kLaneGroups> lanes_;
   int count_ = 0;
   Chassis chassis_;
   F4 gravity_{};
