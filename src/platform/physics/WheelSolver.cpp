@@ -72,10 +72,14 @@ F4 Max(F4 a, F4 b) { return a > b ? a : b; }
 [[gnu::always_inline]] inline Lanes3 Cross(const Lanes3& a, const Lanes3& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-[[gnu::always_inline]] inline Lanes3 Mul(const std::array<F4, 3>& c, const Lanes3& v) {
-  return {Splat(c[0][0]) * v.x + Splat(c[1][0]) * v.y + Splat(c[2][0]) * v.z,
-          Splat(c[0][1]) * v.x + Splat(c[1][1]) * v.y + Splat(c[2][1]) * v.z,
-          Splat(c[0][2]) * v.x + Splat(c[1][2]) * v.y + Splat(c[2][2]) * v.z};
+// m: a matrix's entries in all lanes, column by column (SplatMatrix).
+[[gnu::always_inline]] inline Lanes3 Mul(const std::array<F4, 9>& m, const Lanes3& v) {
+  return {m[0] * v.x + m[3] * v.y + m[6] * v.z, m[1] * v.x + m[4] * v.y + m[7] * v.z,
+          m[2] * v.x + m[5] * v.y + m[8] * v.z};
+}
+[[gnu::always_inline]] inline std::array<F4, 9> SplatMatrix(const std::array<F4, 3>& c) {
+  return {Splat(c[0][0]), Splat(c[0][1]), Splat(c[0][2]), Splat(c[1][0]), Splat(c[1][1]),
+          Splat(c[1][2]), Splat(c[2][0]), Splat(c[2][1]), Splat(c[2][2])};
 }
 [[gnu::always_inline]] inline F4 Abs(F4 v) { return v < 0 ? -v : v; }
 [[gnu::always_inline]] inline F4 Sqrt(F4 v) {
@@ -96,14 +100,22 @@ F4 Max(F4 a, F4 b) { return a > b ? a : b; }
   out[2] = __builtin_shufflevector(xy23, z23, 0, 1, 4, 5);
   out[3] = __builtin_shufflevector(xy23, z23, 2, 3, 6, 7);
 }
-// Lanes a and b as the pairs (a[k], b[k], 0, 0) the tyre passes read.
-[[gnu::always_inline]] inline void Pairs(F4 a, F4 b, F4 out[4]) {
+// The same into `field` of four rows in a row.
+template <class Row>
+[[gnu::always_inline]] inline void Transpose(const Lanes3& v, Row* rows, F4 Row::*field) {
+  F4 out[4];
+  Transpose(v, out);
+  for (int k = 0; k < 4; ++k) rows[k].*field = out[k];
+}
+// Lanes a and b as the pairs (a[k], b[k], 0, 0) the tyre passes read, into `field` of four rows.
+template <class Row>
+[[gnu::always_inline]] inline void Pairs(F4 a, F4 b, Row* rows, F4 Row::*field) {
   F4 zero{};
   F4 lo = __builtin_shufflevector(a, b, 0, 4, 1, 5), hi = __builtin_shufflevector(a, b, 2, 6, 3, 7);
-  out[0] = __builtin_shufflevector(lo, zero, 0, 1, 4, 5);
-  out[1] = __builtin_shufflevector(lo, zero, 2, 3, 4, 5);
-  out[2] = __builtin_shufflevector(hi, zero, 0, 1, 4, 5);
-  out[3] = __builtin_shufflevector(hi, zero, 2, 3, 4, 5);
+  rows[0].*field = __builtin_shufflevector(lo, zero, 0, 1, 4, 5);
+  rows[1].*field = __builtin_shufflevector(lo, zero, 2, 3, 4, 5);
+  rows[2].*field = __builtin_shufflevector(hi, zero, 0, 1, 4, 5);
+  rows[3].*field = __builtin_shufflevector(hi, zero, 2, 3, 4, 5);
 }
 // 1 / v where v > 0, else `otherwise`.
 [[gnu::always_inline]] inline F4 Reciprocal(F4 v, F4 otherwise) {
@@ -247,6 +259,8 @@ bool WheelSolver::LoadChassis(BodySlot& b, const btDiscreteDynamicsWorld& world,
     s.invInertia = Columns(body.getInvInertiaTensorWorld());
     for (int c = 0; c < 3; ++c) s.invInertia[static_cast<std::size_t>(c)] *= af * Splat(af[c]);
   }
+  s.rotationLanes = SplatMatrix(s.rotation);
+  s.invInertiaLanes = SplatMatrix(s.invInertia);
   gravity_ = (rb.useGravity && !kinematic_) ? Load(world.getGravity()) : F4{};
   float weight = std::max(rb.mass, 1e-6f) * std::max(world.getGravity().length(), 1.0f);
   restLoad_ = weight / static_cast<float>(count_);
@@ -393,8 +407,8 @@ void WheelSolver::IntegrateSpinAndSuspension() {
     const F4 sign = omega > 0 ? Splat(1) : (omega < 0 ? Splat(-1) : F4{});
     omega = l.locked ? F4{} : (braked ? omega - sign * l.brakeStop : omega);
 
-    const Lanes3 d = -Mul(s.rotation, l.up);
-    const Lanes3 arm = Mul(s.rotation, l.anchor);  // hard point from the centre of mass
+    const Lanes3 d = -Mul(s.rotationLanes, l.up);
+    const Lanes3 arm = Mul(s.rotationLanes, l.anchor);  // hard point from the centre of mass
     const F4 dn = Dot(d, l.normal);
     const I4 facing = l.hasGround & (dn <= -1e-4f);
     const F4 safeDn = facing ? dn : Splat(-1);
@@ -464,19 +478,19 @@ void WheelSolver::PrepareTyres() {
     WheelRun* run = &runs_[static_cast<std::size_t>(g * 4)];
     const int n = std::min(4, count_ - g * 4);
     // Tyre frame on the ground, steer included.
-    const Lanes3 axle = Mul(s.rotation, l.steeredAxle);
+    const Lanes3 axle = Mul(s.rotationLanes, l.steeredAxle);
     Lanes3 side = axle - l.normal * Dot(l.normal, axle);
     const F4 sideLen2 = Dot(side, side);
     const I4 active = l.grounded & (sideLen2 >= 1e-10f);
     side = side / Sqrt(Max(sideLen2, Splat(1e-10f)));
     Lanes3 fwd = Cross(side, l.normal);
-    fwd = Select(Dot(fwd, Mul(s.rotation, l.steeredForward)) < 0, -fwd, fwd);
+    fwd = Select(Dot(fwd, Mul(s.rotationLanes, l.steeredForward)) < 0, -fwd, fwd);
 
     // The chassis' answer to a unit impulse along each direction at the contact.
     const Lanes3 arm = l.contact - x;
     const Lanes3 armForward = Cross(arm, fwd), armSide = Cross(arm, side);
     const Lanes3 linearForward = fwd * linear3, linearSide = side * linear3;
-    const Lanes3 angularForward = Mul(s.invInertia, armForward), angularSide = Mul(s.invInertia, armSide);
+    const Lanes3 angularForward = Mul(s.invInertiaLanes, armForward), angularSide = Mul(s.invInertiaLanes, armSide);
     const F4 invMassForward = PairSum(linearForward * fwd + armForward * angularForward);
     const F4 invMassSide = PairSum(linearSide * side + armSide * angularSide);
     const F4 groundForward = PairSum(fwd * l.groundVelocity), groundSide = PairSum(side * l.groundVelocity);
@@ -507,21 +521,23 @@ void WheelSolver::PrepareTyres() {
     const I4 ellipse = (peakX > 0) & (peakY > 0);
     const F4 invPeakX = ellipse ? Reciprocal(peakX, F4{}) : F4{}, invPeakY = ellipse ? Reciprocal(peakY, F4{}) : F4{};
 
-    F4 fwdOut[4], sideOut[4], armForwardOut[4], armSideOut[4];
-    F4 linearForwardOut[4], linearSideOut[4], angularForwardOut[4], angularSideOut[4];
-    F4 groundOut[4], limitOut[4], massOut[4], invPeakOut[4];
+    // Straight into the four wheels' rows, a lane past the last wheel included (runs_ holds
+    // whole groups): the passes read only the rows of tyres that grip.
+    using R = WheelRun;
+    Transpose(armForward, run, &R::armForward);
+    Transpose(armSide, run, &R::armSide);
+    Transpose(linearForward, run, &R::linearForward);
+    Transpose(linearSide, run, &R::linearSide);
+    Transpose(angularForward, run, &R::angularForward);
+    Transpose(angularSide, run, &R::angularSide);
+    Pairs(groundForward, groundSide, run, &R::groundSpeed);
+    Pairs(maxX, maxY, run, &R::limit);
+    Pairs(massForward, massSide, run, &R::mass);
+    Pairs(invPeakX, invPeakY, run, &R::invPeak);
+    // The tyre frame also makes the wheel's hit: it keeps the last one found when none is.
+    F4 fwdOut[4], sideOut[4];
     Transpose(fwd, fwdOut);
     Transpose(side, sideOut);
-    Transpose(armForward, armForwardOut);
-    Transpose(armSide, armSideOut);
-    Transpose(linearForward, linearForwardOut);
-    Transpose(linearSide, linearSideOut);
-    Transpose(angularForward, angularForwardOut);
-    Transpose(angularSide, angularSideOut);
-    Pairs(groundForward, groundSide, groundOut);
-    Pairs(maxX, maxY, limitOut);
-    Pairs(massForward, massSide, massOut);
-    Pairs(invPeakX, invPeakY, invPeakOut);
     for (int k = 0; k < n; ++k) {
       WheelRun& r = run[k];
       r.tyreActive = active[k] != 0;
@@ -529,16 +545,6 @@ void WheelSolver::PrepareTyres() {
       if (!r.tyreActive) continue;
       r.side = sideOut[k];
       r.fwd = fwdOut[k];
-      r.armForward = armForwardOut[k];
-      r.armSide = armSideOut[k];
-      r.linearForward = linearForwardOut[k];
-      r.linearSide = linearSideOut[k];
-      r.angularForward = angularForwardOut[k];
-      r.angularSide = angularSideOut[k];
-      r.groundSpeed = groundOut[k];
-      r.limit = limitOut[k];
-      r.mass = massOut[k];
-      r.invPeak = invPeakOut[k];
       r.slip = slip[k];
       r.slipAngle = slipAngle[k];
       r.surfaceFactor = surfaceFactor[k];
@@ -604,6 +610,7 @@ void WheelSolver::Advance() {
   Quat spinQ(0, s.w[0], s.w[1], s.w[2]);
   s.q = glm::normalize(s.q + spinQ * s.q * (0.5f * h));
   s.rotation = Columns(glm::mat3_cast(s.q));
+  s.rotationLanes = SplatMatrix(s.rotation);
   for (int i = 0; i < count_; ++i) {
     WheelRun& r = runs_[static_cast<std::size_t>(i)];
     r.spin += r.omega * h;

@@ -53,6 +53,10 @@ class WheelSolver {
     float invMass = 0;
     F4 linearFactor{1, 1, 1, 0};
     std::array<F4, 3> invInertia{};  // columns
+    // Both matrices again, each entry in all four lanes (column by column), for the stages
+    // that work on four wheels at once: the rotation turned once a sub-step, the inverse
+    // inertia once a step.
+    std::array<F4, 9> rotationLanes{}, invInertiaLanes{};
   };
 
   struct WheelRun {
