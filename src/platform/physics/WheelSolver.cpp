@@ -424,8 +424,7 @@ void WheelSolver::IntegrateSpinAndSuspension() {
                     Max(Splat(0.1f), -dn);
     l.load = l.grounded ? load : F4{};
 
-    F4 contact[4];
-    Transpose(l.contact, contact);
+    Transpose(l.contact, run, &WheelRun::contact);  // whole groups: a spare row takes the lane past the last wheel
     for (int k = 0; k < n; ++k) {
       WheelRun& r = run[k];
       r.omega = omega[k];
@@ -433,7 +432,6 @@ void WheelSolver::IntegrateSpinAndSuspension() {
       r.travel = travel[k];
       r.load = l.load[k];
       r.length = length[k];
-      r.contact = contact[k];
     }
   }
   F4 linear = Splat(s.invMass) * s.linearFactor;
