@@ -530,6 +530,7 @@ void WheelSolver::PrepareTyres() {
     Transpose(angularSide, run, &R::angularSide);
     Pairs(groundForward, groundSide, run, &R::groundSpeed);
     Pairs(maxX, maxY, run, &R::limit);
+    Pairs(-maxX, -maxY, run, &R::negLimit);
     Pairs(massForward, massSide, run, &R::mass);
     Pairs(invPeakX, invPeakY, run, &R::invPeak);
     // The tyre frame also makes the wheel's hit: it keeps the last one found when none is.
@@ -568,7 +569,7 @@ void WheelSolver::SolveTyres() {
       // (a locked wheel: that stops the slide). Sideways: the one that stops the slide.
       F4 target{r.omega * r.surfaceFactor, 0, 0, 0};
       F4 j = r.impulse + (target - speed) * r.mass;
-      j = Min(Max(j, -r.limit), r.limit);
+      j = Min(Max(j, r.negLimit), r.limit);
       F4 e = j * r.invPeak;
       e *= e;
       float ellipse = e[0] + e[1];

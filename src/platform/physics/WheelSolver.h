@@ -100,6 +100,7 @@ class WheelSolver {
     // at the road included, unless the brake holds it); the grip limits, N·s; the grip
     // ellipse's axes inverted (0: no ellipse). Then the impulses accumulated over the passes.
     F4 groundSpeed{}, mass{}, limit{}, invPeak{};
+    F4 negLimit{};  // −limit, so the passes clamp without negating
     F4 impulse{};
     // How much of the wheel's surface speed the forward impulse aims at (0 for a locked wheel,
     // which aims at no sliding), and the wheel's spin per unit forward impulse.
