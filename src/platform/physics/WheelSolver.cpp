@@ -390,7 +390,10 @@ void WheelSolver::IntegrateSpinAndSuspension() {
   // Forces, from the state at the start of the sub-step, four wheels at a time.
   Chassis& s = chassis_;
   const float h = h_;
+  // The chassis at the start of the sub-step: every wheel's force is worked out from it, before
+  // any is applied.
   const Lanes3 x = Splat3(s.x), v = Splat3(s.v), w = Splat3(s.w);
+  const F4 linear = Splat(s.invMass) * s.linearFactor;
   for (int g = 0; g * 4 < count_; ++g) {
     WheelLanes& l = lanes_[static_cast<std::size_t>(g)];
     WheelRun* run = &runs_[static_cast<std::size_t>(g * 4)];
@@ -424,6 +427,11 @@ void WheelSolver::IntegrateSpinAndSuspension() {
                     Max(Splat(0.1f), -dn);
     l.load = l.grounded ? load : F4{};
 
+    // The loads as impulses into the chassis, in the order of the wheels.
+    const Lanes3 normalImpulse = l.normal * (l.load * h);
+    F4 turn[4];
+    Transpose(Mul(s.invInertiaLanes, Cross(l.contact - x, normalImpulse)), turn);
+    Transpose(normalImpulse, run, &WheelRun::normalImpulse);
     Transpose(l.contact, run, &WheelRun::contact);  // whole groups: a spare row takes the lane past the last wheel
     for (int k = 0; k < n; ++k) {
       WheelRun& r = run[k];
@@ -432,15 +440,10 @@ void WheelSolver::IntegrateSpinAndSuspension() {
       r.travel = travel[k];
       r.load = l.load[k];
       r.length = length[k];
+      if (!r.grounded) continue;
+      s.v += r.normalImpulse * linear;
+      s.w += turn[k];
     }
-  }
-  F4 linear = Splat(s.invMass) * s.linearFactor;
-  for (int i = 0; i < count_; ++i) {
-    WheelRun& r = runs_[static_cast<std::size_t>(i)];
-    if (!r.grounded) continue;
-    r.normalImpulse = r.normal * Splat(r.load * h);
-    s.v += r.normalImpulse * linear;
-    s.w += Mul(s.invInertia, Cross(r.contact - s.x, r.normalImpulse));
   }
   s.v += gravity_ * Splat(h) * s.linearFactor;
 }
