@@ -4,10 +4,14 @@
 //
 // Each wheel casts once per step and keeps the ground plane it found. The chassis state is
 // copied out and integrated here in small sub-steps (gravity, suspension, tyre impulses, wheel
-// spin), one wheel after the other within a sub-step; the net change of velocity is handed to
-// the Bullet body at the end. Tyre impulses are clamped so that they bring the wheel's slip to
-// zero at most, never past it: that is what keeps a car at rest still and lets braked wheels
-// lock without jitter, however many sub-steps run.
+// spin); the net change of velocity is handed to the Bullet body at the end. Tyre impulses are
+// clamped so that they bring the wheel's slip to zero at most, never past it: that is what keeps
+// a car at rest still and lets braked wheels lock without jitter, however many sub-steps run.
+//
+// Within a sub-step, the integrate and prepare stages work out four wheels at once, one in each
+// lane of a vector (WheelLanes), adding their terms in the order the one-wheel algebra does, so
+// the figures are those of one wheel after the other. The tyre passes stay one wheel after the
+// other: each wheel's impulse changes the chassis the next one reads.
 //
 // A step runs in named stages, in this order, over the state they share below:
 //   per step      LoadChassis, CastWheels
@@ -155,6 +159,7 @@ class WheelSolver {
     Lanes3 contact;
   };
   static constexpr int kLaneGroups = kMaxWheels / 4;
+  static_assert(kMaxWheels % 4 == 0, "the lanes write whole groups of four rows");
   // Per step, at the end of CastWheels: the step's wheel data into the lanes.
   void FillLanes();
 
