@@ -77,6 +77,10 @@ F4 Max(F4 a, F4 b) { return a > b ? a : b; }
   return {m[0] * v.x + m[3] * v.y + m[6] * v.z, m[1] * v.x + m[4] * v.y + m[7] * v.z,
           m[2] * v.x + m[5] * v.y + m[8] * v.z};
 }
+[[gnu::always_inline]] inline std::array<F4, 9> SplatMatrix(const glm::mat3& c) {
+  return {Splat(c[0][0]), Splat(c[0][1]), Splat(c[0][2]), Splat(c[1][0]), Splat(c[1][1]),
+          Splat(c[1][2]), Splat(c[2][0]), Splat(c[2][1]), Splat(c[2][2])};
+}
 [[gnu::always_inline]] inline std::array<F4, 9> SplatMatrix(const std::array<F4, 3>& c) {
   return {Splat(c[0][0]), Splat(c[0][1]), Splat(c[0][2]), Splat(c[1][0]), Splat(c[1][1]),
           Splat(c[1][2]), Splat(c[2][0]), Splat(c[2][1]), Splat(c[2][2])};
@@ -409,6 +413,7 @@ void WheelSolver::IntegrateSpinAndSuspension() {
     l.excess = l.locked ? (l.brakeImpulse - speed * l.inertia) / l.radius : F4{};  // N·s at the tyre
     const F4 sign = omega > 0 ? Splat(1) : (omega < 0 ? Splat(-1) : F4{});
     omega = l.locked ? F4{} : (braked ? omega - sign * l.brakeStop : omega);
+    l.omega = omega;
 
     const Lanes3 d = -Mul(s.rotationLanes, l.up);
     const Lanes3 arm = Mul(s.rotationLanes, l.anchor);  // hard point from the centre of mass
@@ -498,9 +503,7 @@ void WheelSolver::PrepareTyres() {
 
     const Lanes3 vc = v + Cross(w, arm) - l.groundVelocity;
     const F4 vx = PairSum(fwd * vc), vy = PairSum(side * vc);
-    F4 omega{};
-    for (int k = 0; k < n; ++k) omega[k] = run[k].omega;
-    const F4 surface = omega * l.radius;
+    const F4 surface = l.omega * l.radius;
     const F4 slip = (surface - vx) / Max(Max(Abs(vx), Abs(surface)), Splat(kSlipEpsilon));
     const F4 slipAngle = SlipAngle(vy, Abs(vx));
     const I4 atRest = Dot(vc, vc) < kSlipEpsilon * kSlipEpsilon;  // static grip: the curves' peaks
@@ -611,8 +614,9 @@ void WheelSolver::Advance() {
   s.x += s.v * Splat(h);
   Quat spinQ(0, s.w[0], s.w[1], s.w[2]);
   s.q = glm::normalize(s.q + spinQ * s.q * (0.5f * h));
-  s.rotation = Columns(glm::mat3_cast(s.q));
-  s.rotationLanes = SplatMatrix(s.rotation);
+  // Only the lanes read the rotation within the step: the columns are made again with the next
+  // step's chassis.
+  s.rotationLanes = SplatMatrix(glm::mat3_cast(s.q));
   for (int i = 0; i < count_; ++i) {
     WheelRun& r = runs_[static_cast<std::size_t>(i)];
     r.spin += r.omega * h;

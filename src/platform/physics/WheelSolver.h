@@ -53,7 +53,7 @@ class WheelSolver {
   struct Chassis {
     F4 x{}, v{}, w{};
     Quat q{1, 0, 0, 0};
-    std::array<F4, 3> rotation{};  // columns of q's matrix, for the sub-step
+    std::array<F4, 3> rotation{};  // columns of q's matrix at the start of the step
     float invMass = 0;
     F4 linearFactor{1, 1, 1, 0};
     std::array<F4, 3> invInertia{};  // columns
@@ -153,9 +153,9 @@ class WheelSolver {
     F4 spring{}, damper{}, targetCompression{};
     F4 peakGripX{}, peakGripY{}, rollingInvMass{}, spinPerRoadImpulse{};
     CurveLanes forwardFriction, sidewaysFriction;
-    // Per sub-step.
+    // Per sub-step (omega: the spin the tyres start from).
     I4 grounded{}, locked{};
-    F4 load{}, excess{};
+    F4 omega{}, load{}, excess{};
     Lanes3 contact;
   };
   static constexpr int kLaneGroups = kMaxWheels / 4;
