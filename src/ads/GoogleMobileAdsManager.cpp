@@ -79,7 +79,9 @@ void GoogleMobileAdsManager::ShowBanner() {
 
 void GoogleMobileAdsManager::RequestBanner() {
   if (bannerView) bannerView->Destroy();
-  bannerView = std::make_shared<ads::BannerView>(bannerId, ads::AdSize::Banner, ads::AdPosition::Top);
+  // From the ads' own storage: a banner a pause, with nothing taken from the heap in play.
+  const std::string& id = bannerId;
+  bannerView = ads::BannerView::Create(id, ads::AdSize::Banner, ads::AdPosition::Top);
   GoogleMobileAdsManager* self = this;
   bannerView->OnAdLoaded += [self] { self->HandleAdLoaded(); };
   bannerView->OnAdFailedToLoad += [self](const ads::AdError& e) { self->HandleAdFailedToLoad(e); };

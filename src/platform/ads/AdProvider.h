@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ads/Ads.h"
+#include "platform/ads/BannerStore.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 
@@ -126,6 +127,7 @@ class AdsSystem final : public EngineSystem {
   void Install(std::unique_ptr<AdProvider> provider);
   bool initialized() const { return initialized_; }
   void MarkInitialized() { initialized_ = true; }
+  BannerStore& banners() { return *banners_; }
 
   void OnEndFrame() override;
   void OnSceneUnloading() override;
@@ -133,6 +135,8 @@ class AdsSystem final : public EngineSystem {
 
  private:
   std::unique_ptr<AdProvider> provider_;
+  // Shared with the banners it made, which may outlive the system at shutdown.
+  std::shared_ptr<BannerStore> banners_;
   bool initialized_ = false;
 };
 

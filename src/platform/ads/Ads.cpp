@@ -15,6 +15,10 @@ void AdObject::Destroy() {
   state_ = AdState::Destroyed;
 }
 
+std::shared_ptr<BannerView> BannerView::Create(std::string_view adUnitId, AdSize size, AdPosition position) {
+  return AdsSystem::Get().banners().Make(adUnitId, size, position);
+}
+
 void BannerView::Show() {
   if (destroyed()) return;
   hidden_ = false;
@@ -49,7 +53,9 @@ bool MobileAds::initialized() { return AdsSystem::Get().initialized(); }
 
 // ---- the system ------------------------------------------------------------------------------
 
-AdsSystem::AdsSystem() : provider_(std::make_unique<LocalAdProvider>()) {}
+AdsSystem::AdsSystem() : provider_(std::make_unique<LocalAdProvider>()), banners_(std::make_shared<BannerStore>()) {
+  banners_->Prime();
+}
 AdsSystem::~AdsSystem() = default;
 
 AdsSystem& AdsSystem::Get() { return Engine::Get().GetSystem<AdsSystem>(); }

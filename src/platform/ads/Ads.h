@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gw::ads {
@@ -109,6 +110,7 @@ class AdObject : public std::enable_shared_from_this<AdObject> {
   void SetState(AdState s) { state_ = s; }
 
  private:
+  friend class BannerStore;  // takes the id's characters back from a banner it lets go of
   AdKind kind_;
   std::string adUnitId_;
   AdState state_ = AdState::Idle;
@@ -117,6 +119,8 @@ class AdObject : public std::enable_shared_from_this<AdObject> {
 // A strip at the top or bottom. It appears by itself once loaded, unless hidden.
 class BannerView final : public AdObject {
  public:
+  // A banner from the storage the ads keep (BannerStore): what the game makes on every pause.
+  static std::shared_ptr<BannerView> Create(std::string_view adUnitId, AdSize size, AdPosition position);
   BannerView(std::string adUnitId, AdSize size, AdPosition position)
       : AdObject(AdKind::Banner, std::move(adUnitId)), size_(size), position_(position) {}
   AdSize size() const { return size_; }

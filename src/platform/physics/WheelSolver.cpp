@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "platform/core/Assert.h"
 #include "platform/core/Entity.h"
@@ -40,11 +43,6 @@ F4 PairSum(F4 a, F4 b) {
   F4 s = __builtin_shufflevector(a, b, 0, 4, 1, 5) + __builtin_shufflevector(a, b, 2, 6, 3, 7);
   return s + __builtin_shufflevector(s, s, 2, 3, 0, 1);
 }
-void PairSum(F4 a, F4 b, float& sa, float& sb) {
-  F4 t = PairSum(a, b);
-  sa = t[0];
-  sb = t[1];
-}
 // a × b = (a · b.yzx − a.yzx · b).yzx: three shuffles instead of four.
 F4 Cross(F4 a, F4 b) { return YZX(a * YZX(b) - YZX(a) * b); }
 F4 Mul(const std::array<F4, 3>& columns, F4 v) {
@@ -59,11 +57,112 @@ std::array<F4, 3> Columns(const btMatrix3x3& m) {
 F4 Min(F4 a, F4 b) { return a < b ? a : b; }
 F4 Max(F4 a, F4 b) { return a > b ? a : b; }
 
-// atan(t) for t in [0, 1], within 2e-8 rad (Abramowitz and Stegun 4.4.49): the slip angle
-// without a library call in every sub-step.
-float AtanUnit(float t) {
-  float t2 = t * t;
-  float p = -0.0040540580f;
+// ---- the same algebra on four wheels at once, one in each lane ----
+// Each operation adds its terms in the order the single-wheel one above does, so a wheel's
+// figures come out the same whichever way they were worked out.
+[[gnu::always_inline]] inline Lanes3 Splat3(F4 v) { return {Splat(v[0]), Splat(v[1]), Splat(v[2])}; }
+[[gnu::always_inline]] inline Lanes3 operator+(const Lanes3& a, const Lanes3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+[[gnu::always_inline]] inline Lanes3 operator-(const Lanes3& a, const Lanes3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+[[gnu::always_inline]] inline Lanes3 operator-(const Lanes3& a) { return {-a.x, -a.y, -a.z}; }
+[[gnu::always_inline]] inline Lanes3 operator*(const Lanes3& a, F4 s) { return {a.x * s, a.y * s, a.z * s}; }
+[[gnu::always_inline]] inline Lanes3 operator*(const Lanes3& a, const Lanes3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+[[gnu::always_inline]] inline Lanes3 operator/(const Lanes3& a, F4 s) { return {a.x / s, a.y / s, a.z / s}; }
+[[gnu::always_inline]] inline Lanes3 Select(I4 m, const Lanes3& a, const Lanes3& b) { return {m ? a.x : b.x, m ? a.y : b.y, m ? a.z : b.z}; }
+// As Sum3 adds: (x + y) + z; as PairSum adds: (x + z) + y.
+[[gnu::always_inline]] inline F4 Sum3(const Lanes3& t) { return t.x + t.y + t.z; }
+[[gnu::always_inline]] inline F4 PairSum(const Lanes3& t) { return t.x + t.z + t.y; }
+[[gnu::always_inline]] inline F4 Dot(const Lanes3& a, const Lanes3& b) { return Sum3(a * b); }
+[[gnu::always_inline]] inline Lanes3 Cross(const Lanes3& a, const Lanes3& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+// m: a matrix's entries in all lanes, column by column (SplatMatrix).
+[[gnu::always_inline]] inline Lanes3 Mul(const std::array<F4, 9>& m, const Lanes3& v) {
+  return {m[0] * v.x + m[3] * v.y + m[6] * v.z, m[1] * v.x + m[4] * v.y + m[7] * v.z,
+          m[2] * v.x + m[5] * v.y + m[8] * v.z};
+}
+[[gnu::always_inline]] inline std::array<F4, 9> SplatMatrix(const glm::mat3& c) {
+  return {Splat(c[0][0]), Splat(c[0][1]), Splat(c[0][2]), Splat(c[1][0]), Splat(c[1][1]),
+          Splat(c[1][2]), Splat(c[2][0]), Splat(c[2][1]), Splat(c[2][2])};
+}
+[[gnu::always_inline]] inline std::array<F4, 9> SplatMatrix(const std::array<F4, 3>& c) {
+  return {Splat(c[0][0]), Splat(c[0][1]), Splat(c[0][2]), Splat(c[1][0]), Splat(c[1][1]),
+          Splat(c[1][2]), Splat(c[2][0]), Splat(c[2][1]), Splat(c[2][2])};
+}
+[[gnu::always_inline]] inline F4 Abs(F4 v) { return v < 0 ? -v : v; }
+[[gnu::always_inline]] inline F4 Sqrt(F4 v) {
+#if defined(__SSE__)
+  return _mm_sqrt_ps(v);
+#else
+  return F4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
+[[gnu::always_inline]] inline F4 Clamp(F4 v, F4 lo, F4 hi) { return v < lo ? lo : (hi < v ? hi : v); }
+// The lanes back into one vector a wheel: out[k] = (x[k], y[k], z[k], 0).
+[[gnu::always_inline]] inline void Transpose(const Lanes3& v, F4 out[4]) {
+  F4 zero{};
+  F4 xy01 = __builtin_shufflevector(v.x, v.y, 0, 4, 1, 5), xy23 = __builtin_shufflevector(v.x, v.y, 2, 6, 3, 7);
+  F4 z01 = __builtin_shufflevector(v.z, zero, 0, 4, 1, 5), z23 = __builtin_shufflevector(v.z, zero, 2, 6, 3, 7);
+  out[0] = __builtin_shufflevector(xy01, z01, 0, 1, 4, 5);
+  out[1] = __builtin_shufflevector(xy01, z01, 2, 3, 6, 7);
+  out[2] = __builtin_shufflevector(xy23, z23, 0, 1, 4, 5);
+  out[3] = __builtin_shufflevector(xy23, z23, 2, 3, 6, 7);
+}
+// The same into `field` of four rows in a row.
+template <class Row>
+[[gnu::always_inline]] inline void Transpose(const Lanes3& v, Row* rows, F4 Row::*field) {
+  F4 out[4];
+  Transpose(v, out);
+  for (int k = 0; k < 4; ++k) rows[k].*field = out[k];
+}
+// Lanes a and b as the pairs (a[k], b[k], 0, 0) the tyre passes read, into `field` of four rows.
+template <class Row>
+[[gnu::always_inline]] inline void Pairs(F4 a, F4 b, Row* rows, F4 Row::*field) {
+  F4 zero{};
+  F4 lo = __builtin_shufflevector(a, b, 0, 4, 1, 5), hi = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+  rows[0].*field = __builtin_shufflevector(lo, zero, 0, 1, 4, 5);
+  rows[1].*field = __builtin_shufflevector(lo, zero, 2, 3, 4, 5);
+  rows[2].*field = __builtin_shufflevector(hi, zero, 0, 1, 4, 5);
+  rows[3].*field = __builtin_shufflevector(hi, zero, 2, 3, 4, 5);
+}
+// 1 / v where v > 0, else `otherwise`.
+[[gnu::always_inline]] inline F4 Reciprocal(F4 v, F4 otherwise) {
+  const I4 positive = v > 0;
+  return positive ? Splat(1) / (positive ? v : Splat(1)) : otherwise;
+}
+[[gnu::always_inline]] inline void SetLane(Lanes3& l, int k, F4 v) {
+  l.x[k] = v[0];
+  l.y[k] = v[1];
+  l.z[k] = v[2];
+}
+
+void SetCurve(CurveLanes& c, int k, const WheelFrictionCurve& f) {
+  c.extremumSlip[k] = f.extremumSlip;
+  c.extremumValue[k] = f.extremumValue;
+  c.asymptoteSlip[k] = f.asymptoteSlip;
+  c.asymptoteValue[k] = f.asymptoteValue;
+  c.stiffness[k] = f.stiffness;
+}
+// WheelFrictionCurve::Evaluate, four wheels at once: each part of the curve worked out in every
+// lane, the one that holds chosen after.
+F4 Evaluate(const CurveLanes& c, F4 slip) {
+  const F4 s = Abs(slip);
+  const I4 rising = (c.extremumSlip > 0) & (s <= c.extremumSlip);
+  const I4 easing = (c.asymptoteSlip > c.extremumSlip) & (s < c.asymptoteSlip);
+  const F4 u = s / (rising ? c.extremumSlip : Splat(1));
+  const F4 rise = c.extremumValue * u * (2.0f - u);
+  const F4 span = c.asymptoteSlip - c.extremumSlip;
+  const F4 e = (s - c.extremumSlip) / (easing ? span : Splat(1));
+  const F4 smooth = e * e * (3.0f - 2.0f * e);
+  const F4 ease = c.extremumValue + (c.asymptoteValue - c.extremumValue) * smooth;
+  const F4 value = (rising ? rise : (easing ? ease : c.asymptoteValue)) * c.stiffness;
+  return 0 < value ? value : F4{};  // as std::max(0, value)
+}
+
+// atan(t) for t in [0, 1], within 2e-8 rad (Abramowitz and Stegun 4.4.49), four wheels at
+// once: the slip angle without a library call in every sub-step.
+F4 AtanUnit(F4 t) {
+  F4 t2 = t * t;
+  F4 p = Splat(-0.0040540580f);
   p = p * t2 + 0.0218612288f;
   p = p * t2 - 0.0559098861f;
   p = p * t2 + 0.0964200441f;
@@ -74,11 +173,14 @@ float AtanUnit(float t) {
   return p * t;
 }
 // atan2(y, x) for x ≥ 0: the angle of (x, y) from the x axis, in [−π/2, π/2].
-float SlipAngle(float y, float x) {
-  float ay = std::abs(y);
-  float big = std::max(ay, x);
-  if (big <= 0) return 0;
-  float a = ay > x ? 0.5f * math::kPi - AtanUnit(x / big) : AtanUnit(ay / big);
+F4 SlipAngle(F4 y, F4 x) {
+  F4 ay = Abs(y);
+  F4 big = Max(ay, x);
+  I4 steep = ay > x;
+  F4 safe = big > 0 ? big : Splat(1);
+  F4 a = AtanUnit((steep ? x : ay) / safe);
+  a = steep ? Splat(0.5f * math::kPi) - a : a;
+  a = big > 0 ? a : F4{};
   return y < 0 ? -a : a;
 }
 
@@ -174,6 +276,8 @@ bool WheelSolver::LoadChassis(BodySlot& b, const btDiscreteDynamicsWorld& world,
     s.invInertia = Columns(body.getInvInertiaTensorWorld());
     for (int c = 0; c < 3; ++c) s.invInertia[static_cast<std::size_t>(c)] *= af * Splat(af[c]);
   }
+  s.rotationLanes = SplatMatrix(s.rotation);
+  s.invInertiaLanes = SplatMatrix(s.invInertia);
   gravity_ = (rb.useGravity && !kinematic_) ? Load(world.getGravity()) : F4{};
   float weight = std::max(rb.mass, 1e-6f) * std::max(world.getGravity().length(), 1.0f);
   restLoad_ = weight / static_cast<float>(count_);
@@ -262,57 +366,102 @@ void WheelSolver::CastWheels(BodySlot& b, btCollisionWorld& world, uint32_t mask
       if (!gb->isStaticOrKinematicObject()) r.groundBody = const_cast<btRigidBody*>(gb);
     }
   }
+  FillLanes();
+}
+
+void WheelSolver::FillLanes() {
+  for (int g = 0; g * 4 < count_; ++g) {
+    WheelLanes& l = lanes_[static_cast<std::size_t>(g)];
+    l = WheelLanes{};  // lanes past the last wheel: no ground, and figures that divide safely
+    for (int k = 0; k < 4 && g * 4 + k < count_; ++k) {
+      const WheelRun& r = runs_[static_cast<std::size_t>(g * 4 + k)];
+      SetLane(l.anchor, k, r.anchor);
+      SetLane(l.up, k, r.up);
+      SetLane(l.steeredForward, k, r.steeredForward);
+      SetLane(l.steeredAxle, k, r.steeredAxle);
+      SetLane(l.point, k, r.point);
+      SetLane(l.normal, k, r.normal);
+      SetLane(l.groundVelocity, k, r.groundVelocity);
+      l.hasGround[k] = r.hasGround ? -1 : 0;
+      l.radius[k] = r.radius;
+      l.travelMax[k] = r.travelMax;
+      l.inertia[k] = r.inertia;
+      l.spinDrive[k] = r.spinDrive;
+      l.spinDamping[k] = r.spinDamping;
+      l.brakeImpulse[k] = r.brakeImpulse;
+      l.brakeStop[k] = r.brakeStop;
+      l.spring[k] = r.spring;
+      l.damper[k] = r.damper;
+      l.targetCompression[k] = r.targetCompression;
+      l.peakGripX[k] = r.peakGripX;
+      l.peakGripY[k] = r.peakGripY;
+      l.rollingInvMass[k] = r.rollingInvMass;
+      l.spinPerRoadImpulse[k] = r.spinPerRoadImpulse;
+      SetCurve(l.forwardFriction, k, r.wc->forwardFriction);
+      SetCurve(l.sidewaysFriction, k, r.wc->sidewaysFriction);
+    }
+  }
 }
 
 void WheelSolver::IntegrateSpinAndSuspension() {
-  // Forces, from the state at the start of the sub-step.
+  // Forces, from the state at the start of the sub-step, four wheels at a time.
   Chassis& s = chassis_;
   const float h = h_;
-  for (int i = 0; i < count_; ++i) {
-    WheelRun& r = runs_[static_cast<std::size_t>(i)];
+  // The chassis at the start of the sub-step: every wheel's force is worked out from it, before
+  // any is applied.
+  const Lanes3 x = Splat3(s.x), v = Splat3(s.v), w = Splat3(s.w);
+  const F4 linear = Splat(s.invMass) * s.linearFactor;
+  for (int g = 0; g * 4 < count_; ++g) {
+    WheelLanes& l = lanes_[static_cast<std::size_t>(g)];
+    WheelRun* run = &runs_[static_cast<std::size_t>(g * 4)];
+    const int n = std::min(4, count_ - g * 4);
     // Motor, then bearing damping (implicit), then the brake, which can stop the wheel
     // but never turn it backwards.
-    r.omega = (r.omega + r.spinDrive) / r.spinDamping;
-    r.locked = false;
-    r.excess = 0;
-    if (r.brakeImpulse > 0) {
-      float stop = r.brakeStop;
-      if (std::abs(r.omega) <= stop) {
-        r.excess = (r.brakeImpulse - std::abs(r.omega) * r.inertia) / r.radius;
-        r.omega = 0;
-        r.locked = true;
-      } else {
-        r.omega -= Sign(r.omega) * stop;
-      }
-    }
+    F4 omega{};
+    for (int k = 0; k < n; ++k) omega[k] = run[k].omega;
+    omega = (omega + l.spinDrive) / l.spinDamping;
+    const I4 braked = l.brakeImpulse > 0;
+    const F4 speed = Abs(omega);
+    l.locked = braked & (speed <= l.brakeStop);
+    l.excess = l.locked ? (l.brakeImpulse - speed * l.inertia) / l.radius : F4{};  // N·s at the tyre
+    const F4 sign = omega > 0 ? Splat(1) : (omega < 0 ? Splat(-1) : F4{});
+    omega = l.locked ? F4{} : (braked ? omega - sign * l.brakeStop : omega);
+    l.omega = omega;
 
-    r.grounded = false;
-    r.travel = r.travelMax;
-    r.load = 0;
-    if (!r.hasGround) continue;
-    F4 d = -Mul(s.rotation, r.up);
-    F4 arm = Mul(s.rotation, r.anchor);  // hard point from the centre of mass
-    float dn = Dot(d, r.normal);
-    if (dn > -1e-4f) continue;
-    r.length = Dot(r.point - s.x - arm, r.normal) / dn - r.radius;  // wheel centre below A
-    if (r.length > r.travelMax) continue;
-    r.grounded = true;
-    r.travel = std::clamp(r.length, 0.0f, r.travelMax);
-    r.contact = s.x + arm + d * Splat(r.length + r.radius);  // where the suspension axis meets the ground
+    const Lanes3 d = -Mul(s.rotationLanes, l.up);
+    const Lanes3 arm = Mul(s.rotationLanes, l.anchor);  // hard point from the centre of mass
+    const F4 dn = Dot(d, l.normal);
+    const I4 facing = l.hasGround & (dn <= -1e-4f);
+    const F4 safeDn = facing ? dn : Splat(-1);
+    const F4 length = Dot(l.point - x - arm, l.normal) / safeDn - l.radius;  // wheel centre below A
+    l.grounded = facing & (length <= l.travelMax);
+    const F4 travel = l.grounded ? Clamp(length, F4{}, l.travelMax) : l.travelMax;
+    l.contact = x + arm + d * (length + l.radius);  // where the suspension axis meets the ground
     // Spring about the target; damper on the chassis point's own speed, so a jump in
     // what the cast found is not taken for motion.
-    float compression = r.travelMax - r.length;
-    float compressionSpeed = Dot(d, s.v + Cross(s.w, arm) - r.groundVelocity);
-    r.load = std::max(0.0f, r.spring * (compression - r.targetCompression) + r.damper * compressionSpeed) /
-             std::max(0.1f, -dn);
-  }
-  F4 linear = Splat(s.invMass) * s.linearFactor;
-  for (int i = 0; i < count_; ++i) {
-    WheelRun& r = runs_[static_cast<std::size_t>(i)];
-    if (!r.grounded) continue;
-    r.normalImpulse = r.normal * Splat(r.load * h);
-    s.v += r.normalImpulse * linear;
-    s.w += Mul(s.invInertia, Cross(r.contact - s.x, r.normalImpulse));
+    const F4 compression = l.travelMax - length;
+    const F4 compressionSpeed = Dot(d, v + Cross(w, arm) - l.groundVelocity);
+    const F4 load = Max(F4{}, l.spring * (compression - l.targetCompression) + l.damper * compressionSpeed) /
+                    Max(Splat(0.1f), -dn);
+    l.load = l.grounded ? load : F4{};
+
+    // The loads as impulses into the chassis, in the order of the wheels.
+    const Lanes3 normalImpulse = l.normal * (l.load * h);
+    F4 turn[4];
+    Transpose(Mul(s.invInertiaLanes, Cross(l.contact - x, normalImpulse)), turn);
+    Transpose(normalImpulse, run, &WheelRun::normalImpulse);
+    Transpose(l.contact, run, &WheelRun::contact);  // whole groups: a spare row takes the lane past the last wheel
+    for (int k = 0; k < n; ++k) {
+      WheelRun& r = run[k];
+      r.omega = omega[k];
+      r.grounded = l.grounded[k] != 0;
+      r.travel = travel[k];
+      r.load = l.load[k];
+      r.length = length[k];
+      if (!r.grounded) continue;
+      s.v += r.normalImpulse * linear;
+      s.w += turn[k];
+    }
   }
   s.v += gravity_ * Splat(h) * s.linearFactor;
 }
@@ -342,70 +491,84 @@ void WheelSolver::PrepareTyres() {
   const Chassis& s = chassis_;
   const float h = h_;
   F4 linear = Splat(s.invMass) * s.linearFactor;
-  for (int i = 0; i < count_; ++i) {
-    WheelRun& r = runs_[static_cast<std::size_t>(i)];
-    r.tyreActive = false;
-    r.impulse = F4{};  // a tyre that does not grip this sub-step pushes nothing
-    if (!r.grounded) continue;
-    WheelCollider& wc = *r.wc;
+  const Lanes3 x = Splat3(s.x), v = Splat3(s.v), w = Splat3(s.w), linear3 = Splat3(linear);
+  for (int g = 0; g * 4 < count_; ++g) {
+    const WheelLanes& l = lanes_[static_cast<std::size_t>(g)];
+    WheelRun* run = &runs_[static_cast<std::size_t>(g * 4)];
+    const int n = std::min(4, count_ - g * 4);
     // Tyre frame on the ground, steer included.
-    F4 axle = Mul(s.rotation, r.steeredAxle);
-    F4 side = axle - r.normal * Splat(Dot(r.normal, axle));
-    float sideLen2 = Dot(side, side);
-    if (sideLen2 < 1e-10f) continue;
-    r.side = side / Splat(std::sqrt(sideLen2));
-    r.fwd = Cross(r.side, r.normal);
-    if (Dot(r.fwd, Mul(s.rotation, r.steeredForward)) < 0) r.fwd = -r.fwd;
+    const Lanes3 axle = Mul(s.rotationLanes, l.steeredAxle);
+    Lanes3 side = axle - l.normal * Dot(l.normal, axle);
+    const F4 sideLen2 = Dot(side, side);
+    const I4 active = l.grounded & (sideLen2 >= 1e-10f);
+    side = side / Sqrt(Max(sideLen2, Splat(1e-10f)));
+    Lanes3 fwd = Cross(side, l.normal);
+    fwd = Select(Dot(fwd, Mul(s.rotationLanes, l.steeredForward)) < 0, -fwd, fwd);
 
     // The chassis' answer to a unit impulse along each direction at the contact.
-    F4 arm = r.contact - s.x;
-    r.armForward = Cross(arm, r.fwd);
-    r.armSide = Cross(arm, r.side);
-    r.linearForward = r.fwd * linear;
-    r.linearSide = r.side * linear;
-    r.angularForward = Mul(s.invInertia, r.armForward);
-    r.angularSide = Mul(s.invInertia, r.armSide);
-    float invMassForward, invMassSide;
-    PairSum(r.linearForward * r.fwd + r.armForward * r.angularForward,
-            r.linearSide * r.side + r.armSide * r.angularSide, invMassForward, invMassSide);
-    float groundForward, groundSide;
-    PairSum(r.fwd * r.groundVelocity, r.side * r.groundVelocity, groundForward, groundSide);
-    r.groundSpeed = F4{groundForward, groundSide, 0, 0};
+    const Lanes3 arm = l.contact - x;
+    const Lanes3 armForward = Cross(arm, fwd), armSide = Cross(arm, side);
+    const Lanes3 linearForward = fwd * linear3, linearSide = side * linear3;
+    const Lanes3 angularForward = Mul(s.invInertiaLanes, armForward), angularSide = Mul(s.invInertiaLanes, armSide);
+    const F4 invMassForward = PairSum(linearForward * fwd + armForward * angularForward);
+    const F4 invMassSide = PairSum(linearSide * side + armSide * angularSide);
+    const F4 groundForward = PairSum(fwd * l.groundVelocity), groundSide = PairSum(side * l.groundVelocity);
 
-    F4 vc = s.v + Cross(s.w, arm) - r.groundVelocity;
-    float vx, vy;
-    PairSum(r.fwd * vc, r.side * vc, vx, vy);
-    float surface = r.omega * r.radius;
-    r.slip = (surface - vx) / std::max({std::abs(vx), std::abs(surface), kSlipEpsilon});
-    r.slipAngle = SlipAngle(vy, std::abs(vx));
-    float gripLoad = std::min(r.load, maxGripLoad_) * h;
-    const WheelFrictionCurve& ff = wc.forwardFriction;
-    const WheelFrictionCurve& sf = wc.sidewaysFriction;
-    float peakX = gripLoad * r.peakGripX;
-    float peakY = gripLoad * r.peakGripY;
-    bool atRest = Dot(vc, vc) < kSlipEpsilon * kSlipEpsilon;  // static grip: the curves' peaks
-    float maxX = atRest ? peakX : gripLoad * ff.Evaluate(r.slip);
-    float maxY = atRest ? peakY : gripLoad * sf.Evaluate(r.slipAngle);
-    if (r.locked) maxX = std::min(maxX, r.excess);
-    r.limit = F4{maxX, maxY, 0, 0};
+    const Lanes3 vc = v + Cross(w, arm) - l.groundVelocity;
+    const F4 vx = PairSum(fwd * vc), vy = PairSum(side * vc);
+    const F4 surface = l.omega * l.radius;
+    const F4 slip = (surface - vx) / Max(Max(Abs(vx), Abs(surface)), Splat(kSlipEpsilon));
+    const F4 slipAngle = SlipAngle(vy, Abs(vx));
+    const I4 atRest = Dot(vc, vc) < kSlipEpsilon * kSlipEpsilon;  // static grip: the curves' peaks
+
+    // Grip limits from the curves, and the mass each direction's impulse moves.
+    const F4 gripLoad = Min(l.load, Splat(maxGripLoad_)) * h;
+    const F4 peakX = gripLoad * l.peakGripX, peakY = gripLoad * l.peakGripY;
+    F4 maxX = atRest ? peakX : gripLoad * Evaluate(l.forwardFriction, slip);
+    const F4 maxY = atRest ? peakY : gripLoad * Evaluate(l.sidewaysFriction, slipAngle);
+    maxX = l.locked ? Min(maxX, l.excess) : maxX;
     // A chassis that impulses do not move (kinematic) gets an immense mass: the clamps then
     // give the full grip against the slide, as the curves allow.
-    constexpr float kImmovable = 1e30f;
-    float massForward;
-    if (r.locked) {
-      massForward = invMassForward > 0 ? 1.0f / invMassForward : kImmovable;
-      r.surfaceFactor = 0;
-      r.spinPerImpulse = 0;
-    } else {
-      massForward = 1.0f / (r.rollingInvMass + invMassForward);
-      r.surfaceFactor = r.radius;
-      r.spinPerImpulse = r.spinPerRoadImpulse;
+    const F4 immovable = Splat(1e30f);
+    const F4 massForward = l.locked ? Reciprocal(invMassForward, immovable) : 1.0f / (l.rollingInvMass + invMassForward);
+    const F4 massSide = Reciprocal(invMassSide, immovable);
+    // A locked wheel aims at no sliding, and the road does not turn it.
+    const F4 surfaceFactor = l.locked ? F4{} : l.radius;
+    const F4 spinPerImpulse = l.locked ? F4{} : l.spinPerRoadImpulse;
+    const I4 ellipse = (peakX > 0) & (peakY > 0);
+    const F4 invPeakX = ellipse ? Reciprocal(peakX, F4{}) : F4{}, invPeakY = ellipse ? Reciprocal(peakY, F4{}) : F4{};
+
+    // Straight into the four wheels' rows, a lane past the last wheel included (runs_ holds
+    // whole groups): the passes read only the rows of tyres that grip.
+    using R = WheelRun;
+    Transpose(armForward, run, &R::armForward);
+    Transpose(armSide, run, &R::armSide);
+    Transpose(linearForward, run, &R::linearForward);
+    Transpose(linearSide, run, &R::linearSide);
+    Transpose(angularForward, run, &R::angularForward);
+    Transpose(angularSide, run, &R::angularSide);
+    Pairs(groundForward, groundSide, run, &R::groundSpeed);
+    Pairs(maxX, maxY, run, &R::limit);
+    Pairs(-maxX, -maxY, run, &R::negLimit);
+    Pairs(massForward, massSide, run, &R::mass);
+    Pairs(invPeakX, invPeakY, run, &R::invPeak);
+    // The tyre frame also makes the wheel's hit: it keeps the last one found when none is.
+    F4 fwdOut[4], sideOut[4];
+    Transpose(fwd, fwdOut);
+    Transpose(side, sideOut);
+    for (int k = 0; k < n; ++k) {
+      WheelRun& r = run[k];
+      r.tyreActive = active[k] != 0;
+      r.impulse = F4{};  // a tyre that does not grip this sub-step pushes nothing
+      if (!r.tyreActive) continue;
+      r.side = sideOut[k];
+      r.fwd = fwdOut[k];
+      r.slip = slip[k];
+      r.slipAngle = slipAngle[k];
+      r.surfaceFactor = surfaceFactor[k];
+      r.spinPerImpulse = spinPerImpulse[k];
+      r.omegaStart = r.omega;
     }
-    r.mass = F4{massForward, invMassSide > 0 ? 1.0f / invMassSide : kImmovable, 0, 0};
-    bool ellipse = peakX > 0 && peakY > 0;
-    r.invPeak = ellipse ? F4{1.0f / peakX, 1.0f / peakY, 0, 0} : F4{};
-    r.omegaStart = r.omega;
-    r.tyreActive = true;
   }
 }
 
@@ -425,7 +588,7 @@ void WheelSolver::SolveTyres() {
       // (a locked wheel: that stops the slide). Sideways: the one that stops the slide.
       F4 target{r.omega * r.surfaceFactor, 0, 0, 0};
       F4 j = r.impulse + (target - speed) * r.mass;
-      j = Min(Max(j, -r.limit), r.limit);
+      j = Min(Max(j, r.negLimit), r.limit);
       F4 e = j * r.invPeak;
       e *= e;
       float ellipse = e[0] + e[1];
@@ -464,7 +627,9 @@ void WheelSolver::Advance() {
   s.x += s.v * Splat(h);
   Quat spinQ(0, s.w[0], s.w[1], s.w[2]);
   s.q = glm::normalize(s.q + spinQ * s.q * (0.5f * h));
-  s.rotation = Columns(glm::mat3_cast(s.q));
+  // Only the lanes read the rotation within the step: the columns are made again with the next
+  // step's chassis.
+  s.rotationLanes = SplatMatrix(glm::mat3_cast(s.q));
   for (int i = 0; i < count_; ++i) {
     WheelRun& r = runs_[static_cast<std::size_t>(i)];
     r.spin += r.omega * h;

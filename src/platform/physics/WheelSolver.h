@@ -4,10 +4,14 @@
 //
 // Each wheel casts once per step and keeps the ground plane it found. The chassis state is
 // copied out and integrated here in small sub-steps (gravity, suspension, tyre impulses, wheel
-// spin), one wheel after the other within a sub-step; the net change of velocity is handed to
-// the Bullet body at the end. Tyre impulses are clamped so that they bring the wheel's slip to
-// zero at most, never past it: that is what keeps a car at rest still and lets braked wheels
-// lock without jitter, however many sub-steps run.
+// spin); the net change of velocity is handed to the Bullet body at the end. Tyre impulses are
+// clamped so that they bring the wheel's slip to zero at most, never past it: that is what keeps
+// a car at rest still and lets braked wheels lock without jitter, however many sub-steps run.
+//
+// Within a sub-step, the integrate and prepare stages work out four wheels at once, one in each
+// lane of a vector (WheelLanes), adding their terms in the order the one-wheel algebra does, so
+// the figures are those of one wheel after the other. The tyre passes stay one wheel after the
+// other: each wheel's impulse changes the chassis the next one reads.
 //
 // A step runs in named stages, in this order, over the state they share below:
 //   per step      LoadChassis, CastWheels
@@ -25,6 +29,17 @@ namespace gw::physics_detail {
 // Three floats and a spare lane: one SSE register on x86-64, so the chassis algebra of the
 // sub-steps runs on whole vectors instead of one component after another.
 using F4 = float __attribute__((vector_size(16)));
+// A lane mask of F4 comparisons: all bits set where true.
+using I4 = int __attribute__((vector_size(16)));
+// Four vectors side by side, one wheel in each lane (structure of arrays): the per-wheel algebra
+// of the integrate and prepare stages then runs on four wheels at once.
+struct Lanes3 {
+  F4 x{}, y{}, z{};
+};
+// A tyre's friction curve (WheelFrictionCurve), four wheels side by side.
+struct CurveLanes {
+  F4 extremumSlip{}, extremumValue{}, asymptoteSlip{}, asymptoteValue{}, stiffness{};
+};
 
 class WheelSolver {
  public:
@@ -38,10 +53,14 @@ class WheelSolver {
   struct Chassis {
     F4 x{}, v{}, w{};
     Quat q{1, 0, 0, 0};
-    std::array<F4, 3> rotation{};  // columns of q's matrix, for the sub-step
+    std::array<F4, 3> rotation{};  // columns of q's matrix at the start of the step
     float invMass = 0;
     F4 linearFactor{1, 1, 1, 0};
     std::array<F4, 3> invInertia{};  // columns
+    // Both matrices again, each entry in all four lanes (column by column), for the stages
+    // that work on four wheels at once: the rotation turned once a sub-step, the inverse
+    // inertia once a step.
+    std::array<F4, 9> rotationLanes{}, invInertiaLanes{};
   };
 
   struct WheelRun {
@@ -66,9 +85,8 @@ class WheelSolver {
     F4 groundVelocity{};
     btRigidBody* groundBody = nullptr;  // simulated ground, pushed back
     ColliderSlot* groundCollider = nullptr;
-    // Per sub-step.
-    bool locked = false;
-    float excess = 0;  // brake impulse left once the wheel stands, N·s at the tyre
+    // Per sub-step (whether the brake holds it and the brake impulse left once the wheel stands
+    // live in the lanes).
     float length = 0;  // wheel centre below the hard point
     float load = 0;    // suspension force, N
     F4 contact{};
@@ -86,6 +104,7 @@ class WheelSolver {
     // at the road included, unless the brake holds it); the grip limits, N·s; the grip
     // ellipse's axes inverted (0: no ellipse). Then the impulses accumulated over the passes.
     F4 groundSpeed{}, mass{}, limit{}, invPeak{};
+    F4 negLimit{};  // −limit, so the passes clamp without negating
     F4 impulse{};
     // How much of the wheel's surface speed the forward impulse aims at (0 for a locked wheel,
     // which aims at no sliding), and the wheel's spin per unit forward impulse.
@@ -123,7 +142,29 @@ class WheelSolver {
   // components, the reactions to the ground bodies.
   void StoreResults(BodySlot& body);
 
+  // Four wheels of runs_ in the lanes: what the step fixes, then what a sub-step works out for
+  // the stages after it. A lane past the last wheel has no ground and is never used.
+  struct WheelLanes {
+    Lanes3 anchor, up, steeredForward, steeredAxle;
+    Lanes3 point, normal{{}, {1, 1, 1, 1}, {}}, groundVelocity;
+    I4 hasGround{};
+    F4 radius{1, 1, 1, 1}, travelMax{}, inertia{1, 1, 1, 1};
+    F4 spinDrive{}, spinDamping{1, 1, 1, 1}, brakeImpulse{}, brakeStop{};
+    F4 spring{}, damper{}, targetCompression{};
+    F4 peakGripX{}, peakGripY{}, rollingInvMass{}, spinPerRoadImpulse{};
+    CurveLanes forwardFriction, sidewaysFriction;
+    // Per sub-step (omega: the spin the tyres start from).
+    I4 grounded{}, locked{};
+    F4 omega{}, load{}, excess{};
+    Lanes3 contact;
+  };
+  static constexpr int kLaneGroups = kMaxWheels / 4;
+  static_assert(kMaxWheels % 4 == 0, "the lanes write whole groups of four rows");
+  // Per step, at the end of CastWheels: the step's wheel data into the lanes.
+  void FillLanes();
+
   std::array<WheelRun, kMaxWheels> runs_;
+  std::array<WheelLanes, kLaneGroups> lanes_;
   int count_ = 0;
   Chassis chassis_;
   F4 gravity_{};

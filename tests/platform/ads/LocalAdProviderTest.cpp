@@ -192,6 +192,41 @@ TEST_F(AdsTest, BannerShowsOnceLoadedUnlessHiddenAndLeavesWhenDestroyedOrDropped
   EXPECT_FALSE(local().bannerOnScreen());
 }
 
+TEST_F(AdsTest, ABannerMadeAfterAnotherWasLetGoOfReusesItsStorageAndIdCharacters) {
+  BannerStore& store = world.engine().GetSystem<AdsSystem>().banners();
+  EXPECT_EQ(store.spareBlocks(), BannerStore::kPrimed);
+  EXPECT_EQ(store.spareIds(), BannerStore::kPrimed);
+
+  const std::string id = "house-banner-top-of-the-arena";  // beyond the string's own inline room
+  auto first = BannerView::Create(id, AdSize::Banner, AdPosition::Top);
+  first->LoadAd({});
+  world.RunSeconds(0.6);
+  ASSERT_TRUE(local().bannerOnScreen());
+  const void* firstAt = first.get();
+  const char* firstChars = first->adUnitId().data();
+  // What a pause and its continue do: a fresh banner replaces the one shown, then goes.
+  auto second = BannerView::Create(id, AdSize::LargeBanner, AdPosition::Bottom);
+  first->Destroy();
+  first.reset();
+  EXPECT_EQ(store.spareBlocks(), BannerStore::kPrimed - 1);
+  auto third = BannerView::Create(id, AdSize::Banner, AdPosition::Top);
+  EXPECT_EQ(third.get(), firstAt);
+  EXPECT_EQ(third->adUnitId().data(), firstChars);
+  EXPECT_EQ(third->adUnitId(), id);
+  EXPECT_EQ(third->state(), AdState::Idle);  // a new banner, not the old one again
+  EXPECT_EQ(third->OnAdLoaded.size(), 0u);
+  EXPECT_EQ(second->size(), AdSize::LargeBanner);
+
+  // An id longer than the kept room still comes through whole.
+  const std::string longId(3 * BannerStore::kIdCapacity, 'x');
+  second.reset();
+  auto fourth = BannerView::Create(longId, AdSize::Banner, AdPosition::Top);
+  EXPECT_EQ(fourth->adUnitId(), longId);
+  fourth->LoadAd({});
+  world.RunSeconds(0.6);
+  EXPECT_TRUE(local().bannerOnScreen());
+}
+
 TEST_F(AdsTest, HouseAdWidgetsSurviveSceneLoads) {
   auto banner = std::make_shared<BannerView>("b", AdSize::Banner, AdPosition::Top);
   banner->LoadAd({});
