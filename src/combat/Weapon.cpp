@@ -116,6 +116,9 @@ void Weapon::Start() {
   if (CarUpgrades* loadout = FindObjectOfType<CarUpgrades>()) loadout->UpgradeAmunition();
   startBullets = bullets;
   if (GuiManager* gui = GuiManager::Live(*this)) gui->SetBullets(bullets);
+  // The effects' registry is found, or made, now rather than by the first shot, so that a level
+  // without pools of its own makes it while it loads and not in the middle of play.
+  PoolsManager::Instance();
 }
 
 void Weapon::Update() {
