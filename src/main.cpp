@@ -34,10 +34,10 @@ int main(int argc, char** argv) {
       char buf[384];
       std::snprintf(buf, sizeof buf,
                     "distance=%.1fm top_speed=%.1fm/s laps=%d paused_once=%d shots=%d score=%d kills=%d hits=%d "
-                    "damage_taken=%.1f pickups=%d crates=%d deaths=%d sessions=%d survival=%.1f",
+                    "damage_taken=%.1f pickups=%d crates=%d deaths=%d sessions=%d survival=%.1f best_over=%d",
                     pilot->distance, pilot->topSpeed, pilot->laps, pilot->pausedOnce ? 1 : 0, pilot->shots,
                     pilot->score, pilot->kills, pilot->hits, pilot->damageTaken, pilot->pickups, pilot->crates,
-                    pilot->deaths, pilot->sessions, pilot->survival);
+                    pilot->deaths, pilot->sessions, pilot->survival, pilot->bestOver);
       line = buf;
     }
     if (hash) {

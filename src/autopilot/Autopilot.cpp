@@ -140,6 +140,7 @@ Routine Autopilot::Drive() {
     if (!GameOverShown()) continue;
     // Game over: the figures of the session, a look at the score, then play again.
     ++deaths;
+    if (GameManager* gm = GameManager::myGameManager.get()) bestOver = std::max(bestOver, gm->score);
     if (!diedOnce) survival = static_cast<float>(Time::time() - sessionStart_);
     diedOnce = true;
     for (int finger = 0; finger < 3; ++finger) Hold(finger, nullptr);

@@ -48,6 +48,7 @@ class Autopilot : public Component {
   int laps = 0;
   int shots = 0;        // rounds the car's weapon fired
   int score = 0;        // best session score of the run
+  int bestOver = 0;     // best score a session had at its game over (what the store keeps)
   int kills = 0;        // enemies that died
   int hits = 0;         // times an enemy lost health
   float damageTaken = 0;  // health the car lost
