@@ -32,6 +32,10 @@ const char* const kLanguageLabel = "Canvas/Languages/btnEng/Label";
 const char* const kScores = "Canvas/PanelGame/labelScores";
 const char* const kPause = "Canvas/PanelGame/btnPause";
 const char* const kPauseLabel = "Canvas/PanelGame/btnPause/Label";
+const char* const kBestScores = "Canvas/PanelGameOver/labelBestScores";
+const char* const kTotalScores = "Canvas/PanelGameOver/labelTotalScores";
+const char* const kPlayAgain = "Canvas/PanelGameOver/btnPlayAgain";
+const char* const kPlayAgainLabel = "Canvas/PanelGameOver/btnPlayAgain/Label";
 
 // The career screens, by their place in their own templates.
 const char* const kMenuTitle = "Canvas/Title";
@@ -250,6 +254,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: screen_check --layout TEMPLATE start IMAGE\n"
                "       screen_check --layout TEMPLATE play IMAGE\n"
+               "       screen_check --layout TEMPLATE gameover IMAGE\n"
                "       screen_check --layout TEMPLATE languages EN_IMAGE ZH_IMAGE\n"
                "       screen_check --layout TEMPLATE menu|garage|mission IMAGE\n"
                "       screen_check --layout TEMPLATE menu_languages EN_IMAGE ZH_IMAGE\n");
@@ -282,6 +287,14 @@ int Run(int argc, char** argv) {
       check.BlueButton(*p, kPause);
       check.Text(*p, kPauseLabel);
       check.Car(*p);
+    }
+  } else if (mode == "gameover" && args.size() == 4) {
+    if (auto p = Open(check, args[3])) {
+      check.NotBlank(*p);
+      check.Text(*p, kBestScores);
+      check.Text(*p, kTotalScores);
+      check.BlueButton(*p, kPlayAgain);
+      check.Text(*p, kPlayAgainLabel);
     }
   } else if (mode == "languages" && args.size() == 5) {
     CompareLanguages(check, args[3], args[4], kTitle, {kStartLabel, kLanguageLabel});
