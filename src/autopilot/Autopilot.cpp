@@ -177,8 +177,9 @@ void Autopilot::Scan() {
     EnemyState(*c, melee, t.health, t.done);
     enemies_.push_back(t);
   };
-  for (MeleeAI* ai : FindObjectsOfType<MeleeAI>()) addEnemy(ai, true);
-  for (GunnerAI* ai : FindObjectsOfType<GunnerAI>()) addEnemy(ai, false);
+  Scene& level = scene();
+  level.ForEachObjectOfType<MeleeAI>([&](MeleeAI* ai) { addEnemy(ai, true); });
+  level.ForEachObjectOfType<GunnerAI>([&](GunnerAI* ai) { addEnemy(ai, false); });
 
   for (auto& t : supplies_)
     if (!Live(t.c.get())) t.c = nullptr;
@@ -191,14 +192,15 @@ void Autopilot::Scan() {
     t.done = Taken(*c, kind);
     supplies_.push_back(t);
   };
-  for (auto* c : FindObjectsOfType<AmmoPickup>()) addSupply(c, 0);
-  for (auto* c : FindObjectsOfType<HealthPickup>()) addSupply(c, 1);
-  for (auto* c : FindObjectsOfType<AmmoDrop>()) addSupply(c, 2);
-  for (auto* c : FindObjectsOfType<HealthDrop>()) addSupply(c, 3);
+  level.ForEachObjectOfType<AmmoPickup>([&](AmmoPickup* c) { addSupply(c, 0); });
+  level.ForEachObjectOfType<HealthPickup>([&](HealthPickup* c) { addSupply(c, 1); });
+  level.ForEachObjectOfType<AmmoDrop>([&](AmmoDrop* c) { addSupply(c, 2); });
+  level.ForEachObjectOfType<HealthDrop>([&](HealthDrop* c) { addSupply(c, 3); });
 
   water_.clear();
-  for (auto* w : FindObjectsOfType<WaterKillZone>())
+  level.ForEachObjectOfType<WaterKillZone>([&](WaterKillZone* w) {
     water_.push_back({w->transform().position(), w->transform().lossyScale() * 0.5f});
+  });
 }
 
 bool Autopilot::NearWater(Vec3 p) const {
