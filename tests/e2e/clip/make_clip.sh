@@ -16,6 +16,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/gw-clip.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$(dirname "$out")"
 rm -f "$out"
+# Drawing loads Mesa's driver, which leaves blocks behind at exit that are not ours to free: leak
+# checking is off for this run in the sanitizer build, as for the other drawing runs.
+ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
 "$game" --headless --autopilot --seconds 22 --seed 1 --lang en --quiet --width 426 --height 240 \
   --store "$work/store.db" --screenshot "$work/f.png" --screenshot-every 20 >"$work/run.log" 2>&1 || {
   echo "make_clip: FAIL: the game exited with $?"; cat "$work/run.log"; exit 1; }
