@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libepoxy-dev libstb-dev libopenal-dev libbullet-dev librecast-dev libsqlite3-dev
   nlohmann-json3-dev libglm-dev libspdlog-dev libfmt-dev libcli11-dev libvorbis-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfontconfig-dev
-  fonts-wqy-microhei fonts-dejavu-core xvfb xauth xdotool libgl1-mesa-dri libegl-mesa0 sox
+  fonts-wqy-microhei fonts-dejavu-core xvfb xauth xdotool libgl1-mesa-dri libegl-mesa0 sox apngasm
   desktop-file-utils appstream
   clang libclang-rt-14-dev
 )

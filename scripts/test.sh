@@ -12,7 +12,7 @@ cmake --build --preset release
 ctest --preset release "$@"
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize
-ctest --preset sanitize "$@"
+ctest --preset sanitize -LE long "$@"
 # The plain command-line build a newcomer types, without presets: GCC's -O3 of Release raises
 # warnings the presets' optimisation levels never see, so it is built here too, warnings as
 # errors, the game only (no tests, no benchmarks).

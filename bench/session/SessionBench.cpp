@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "autopilot/Autopilot.h"
+#include "combat/PlayerHealth.h"
+#include "enemies/ArenaSpawner.h"
+#include "session/GameManager.h"
 #include "game/GameTypes.h"
 #include "platform/app/App.h"
 #include "support/World.h"
@@ -124,6 +127,41 @@ void BM_PeakMemoryHeadless10min(benchmark::State& state) {
   state.counters["peak_rss_MiB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_PeakMemoryHeadless10min)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+
+// The arena with its enemy cap raised to N (15 is the level's own): the car plays on with the
+// autopilot and cannot die, the spawner fills the level fast, and after 30 s of warm-up ten
+// simulated seconds are timed. Cost per simulated second should grow no worse than linearly.
+void BM_ArenaEnemies(benchmark::State& state) {
+  const int cap = static_cast<int>(state.range(0));
+  RegisterPlatformTypes();
+  RegisterGameTypes();
+  double msPerSimSecond = 0;
+  int alive = 0;
+  for (auto _ : state) {
+    testing::World w;
+    GameManager::startGame = true;
+    w.LoadScene("arena");
+    if (auto* spawner = w.scene().FindObjectOfType<ArenaSpawner>(true)) {
+      spawner->maxAI = cap;
+      spawner->spawnT = 0.1f;
+    }
+    w.scene().CreateEntity("Autopilot")->AddComponent<Autopilot>();
+    w.RunSeconds(1);
+    if (PlayerHealth* car = PlayerHealth::instance()) car->unlimHealth = true;
+    w.RunSeconds(29);
+    alive = ArenaSpawner::aiC;
+    auto t0 = std::chrono::steady_clock::now();
+    w.RunSeconds(10);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(seconds);
+    msPerSimSecond = seconds * 100.0;
+  }
+  state.counters["enemies_alive"] = alive;
+  state.counters["ms_per_sim_second"] = msPerSimSecond;
+  state.counters["realtime_factor"] = 1000.0 / msPerSimSecond;
+}
+BENCHMARK(BM_ArenaEnemies)->Arg(15)->Arg(60)->Arg(240)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace gw

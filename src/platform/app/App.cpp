@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -95,8 +96,26 @@ std::string HeadlessWhat(const AppOptions& o) {
   return o.autopilot ? scene + " with the autopilot" : scene;
 }
 
+// FILE.png and a frame number: FILE_000120.png.
+std::string NumberedShot(const std::string& path, int64_t frame) {
+  char number[32];
+  std::snprintf(number, sizeof number, "_%06lld.png", static_cast<long long>(frame));
+  return path.substr(0, path.size() - 4) + number;
+}
+
 int RunHeadless(Engine& engine, const AppOptions& o, const GameHooks& hooks) {
-  engine.RunSeconds(HeadlessSeconds(o));
+  double seconds = HeadlessSeconds(o);
+  if (o.screenshotEvery > 0 && !o.screenshot.empty()) {
+    // Frame by frame, as RunSeconds counts them, with a picture every N frames (for clips).
+    auto& render = engine.GetSystem<RenderSystem>();
+    const auto frames = static_cast<int64_t>(std::floor(seconds * 60.0 + 0.5));
+    for (int64_t i = 1; i <= frames && !engine.quitRequested(); ++i) {
+      engine.Frame(1.0 / 60.0);
+      if (i % o.screenshotEvery == 0 && !render.SaveScreenshot(NumberedShot(o.screenshot, i))) return 1;
+    }
+  } else {
+    engine.RunSeconds(seconds);
+  }
   PrintSummary(engine, hooks);
   return Screenshot(engine, o) ? 0 : 1;
 }
@@ -227,6 +246,10 @@ void DescribeCommandLine(CLI::App& cli, AppOptions& o) {
          },
          "Write a PNG of the last frame (a name ending in .png)")
       ->type_name("FILE.png");
+  cli.add_option("--screenshot-every", o.screenshotEvery,
+                 "Headless, with --screenshot FILE.png: also write FILE_<frame>.png every N frames")
+      ->check(CLI::Range(1, 1000000))
+      ->type_name("N");
   cli.add_option("--audio-out", o.audioOut, "Record everything the game plays into a WAV file");
   cli.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen");
   cli.add_option("--width", o.width, "Window width")->check(CLI::Range(320, 7680));

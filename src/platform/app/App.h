@@ -22,6 +22,7 @@ struct AppOptions {
   std::string scene;      // empty: the first scene of the build list
   bool autopilot = false;
   std::string screenshot;  // PNG of the last frame
+  int screenshotEvery = 0;  // > 0: also a numbered PNG every this many frames (headless)
   std::string audioOut;    // WAV of everything the game plays
   bool fullscreen = false;
   int width = 1280;

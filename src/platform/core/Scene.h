@@ -66,6 +66,15 @@ class Scene {
     });
     return out;
   }
+  // The same search without a list: fn(T*) for each found. The adapter captures one reference,
+  // which std::function keeps in place, so a search every few frames costs no heap.
+  template <class T, class Fn>
+  void ForEachObjectOfType(Fn&& fn, bool includeInactive = false) const {
+    VisitComponents(T::StaticType(), includeInactive, [&fn](Component* c) {
+      fn(static_cast<T*>(c));
+      return true;
+    });
+  }
   Entity* FindActiveEntity(std::string_view name) const;
   std::vector<Entity*> FindEntitiesWithTag(std::string_view tag) const;
   Entity* FindEntityWithTag(std::string_view tag) const;

@@ -35,6 +35,10 @@ const char* const kPauseLabel = "Canvas/PanelGame/btnPause/Label";
 // The labels drawn straight over the world, with nothing of their own behind them.
 const char* const kHud[] = {"Canvas/PanelGame/labelScores", "Canvas/PanelGame/HealthCaption",
                             "Canvas/PanelGame/labelH", "Canvas/PanelGame/AmmoCaption", "Canvas/PanelGame/labelB"};
+const char* const kBestScores = "Canvas/PanelGameOver/labelBestScores";
+const char* const kTotalScores = "Canvas/PanelGameOver/labelTotalScores";
+const char* const kPlayAgain = "Canvas/PanelGameOver/btnPlayAgain";
+const char* const kPlayAgainLabel = "Canvas/PanelGameOver/btnPlayAgain/Label";
 
 // The career screens, by their place in their own templates.
 const char* const kMenuTitle = "Canvas/Title";
@@ -298,6 +302,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: screen_check --layout TEMPLATE start IMAGE\n"
                "       screen_check --layout TEMPLATE play IMAGE\n"
+               "       screen_check --layout TEMPLATE gameover IMAGE\n"
                "       screen_check --layout TEMPLATE languages EN_IMAGE ZH_IMAGE\n"
                "       screen_check --layout TEMPLATE menu|garage|mission IMAGE\n"
                "       screen_check --layout TEMPLATE menu_languages EN_IMAGE ZH_IMAGE\n");
@@ -332,6 +337,14 @@ int Run(int argc, char** argv) {
       check.BlueButton(*p, kPause);
       check.Text(*p, kPauseLabel);
       check.Car(*p);
+    }
+  } else if (mode == "gameover" && args.size() == 4) {
+    if (auto p = Open(check, args[3])) {
+      check.NotBlank(*p);
+      check.Text(*p, kBestScores);
+      check.Text(*p, kTotalScores);
+      check.BlueButton(*p, kPlayAgain);
+      check.Text(*p, kPlayAgainLabel);
     }
   } else if (mode == "languages" && args.size() == 5) {
     CompareLanguages(check, args[3], args[4], kTitle, {kStartLabel, kLanguageLabel});
