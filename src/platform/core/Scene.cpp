@@ -355,13 +355,20 @@ void Scene::FreeEntity(Entity* e) {
 
 void Scene::FlushDestroys() {
   double now = engine_.time().time;
-  // Destroy steps may queue more destroys; those wait for the next frame's flush.
-  std::vector<PendingDestroy> due;
-  std::vector<PendingDestroy> later;
-  for (auto& d : destroys_) (d.due <= now ? due : later).push_back(std::move(d));
-  destroys_ = std::move(later);
-  for (auto& d : due)
+  // Destroy steps may queue more destroys; those wait for the next frame's flush. The due ones
+  // move to a buffer the scene keeps, so frames with delayed destroys pending take no heap.
+  dueDestroys_.clear();
+  std::size_t kept = 0;
+  for (auto& d : destroys_) {
+    if (d.due <= now)
+      dueDestroys_.push_back(std::move(d));
+    else
+      destroys_[kept++] = std::move(d);
+  }
+  destroys_.erase(destroys_.begin() + static_cast<std::ptrdiff_t>(kept), destroys_.end());
+  for (auto& d : dueDestroys_)
     if (Object* o = d.target.get()) DestroyImmediate(o);
+  dueDestroys_.clear();
   CompactLists();
   invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const Invoke& i) { return i.cancelled; }),
                  invokes_.end());

@@ -163,6 +163,7 @@ class Scene {
   std::vector<RoutineSlot> routines_;
   uint64_t nextRoutineId_ = 1;
   std::vector<PendingDestroy> destroys_;
+  std::vector<PendingDestroy> dueDestroys_;  // this frame's share of destroys_, kept between frames
 };
 
 }  // namespace gw
