@@ -66,7 +66,10 @@ Entity* SpawnManager::SpawnAINoSpawnObject(Entity* spawnObject) {
     if (!Physics::Linecast(c, car->position() + kChest, hitInf)) continue;
     Entity* seen = hitInf.entity();
     if ((seen->CompareTag("Player") || seen->CompareTag("Enemy")) && !InView(c)) {
-      Log::Info("s" + std::to_string(n));
+      // Built by append: GCC 12 at -O3 takes "s" + std::to_string(n) for an overlapping copy.
+      std::string line = "s";
+      line += std::to_string(n);
+      Log::Info(line);
       return Instantiate(*spawnObject, c, transform().rotation());
     }
   }

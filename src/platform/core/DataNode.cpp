@@ -30,10 +30,15 @@ bool AppendPath(const Json& root, const Json* target, std::string& out) {
       continue;
     }
     out.resize(f.pathLength);
-    if (f.node->is_array())
-      out += "[" + std::to_string(f.index) + "]";
-    else
-      out += "." + f.it.key();
+    // Appended piece by piece: GCC 12 at -O3 takes "[" + std::to_string(...) for an overflow.
+    if (f.node->is_array()) {
+      out += '[';
+      out += std::to_string(f.index);
+      out += ']';
+    } else {
+      out += '.';
+      out += f.it.key();
+    }
     const Json* child = &*f.it;
     ++f.it;
     ++f.index;

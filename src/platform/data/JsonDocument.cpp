@@ -88,10 +88,15 @@ class Reader {
     for (std::size_t i = 0; i < frames_.size(); ++i) {
       const Frame& f = frames_[i];
       bool innermost = i + 1 == frames_.size();
-      if (f.array)
-        p += "[" + std::to_string(f.next - (pending && innermost ? 0 : 1)) + "]";
-      else
-        p += "." + f.key;
+      // Appended piece by piece: GCC 12 at -O3 takes "[" + std::to_string(...) for an overflow.
+      if (f.array) {
+        p += '[';
+        p += std::to_string(f.next - (pending && innermost ? 0 : 1));
+        p += ']';
+      } else {
+        p += '.';
+        p += f.key;
+      }
     }
     return p;
   }
