@@ -136,7 +136,7 @@ void BeginDeath(AI& ai) {
   ai.SetAnimation(kDead);
 }
 
-// 2.5 s after death: the body stops being a physical thing and falls silent.
+// Once the death has played out, the body stops being a physical thing and falls silent.
 template <class AI>
 void DropBody(AI& ai) {
   if (Rigidbody* body = ai.rb.get()) ai.scene().Destroy(body);

@@ -116,7 +116,7 @@ void MeleeAI::FixedUpdate() {
   if (!getDamage && !attacking) AIFallow();
   if (!canAttack) return;
   if (!getDamage) AIAttack();
-  // 0.2 m of hysteresis between stopping and walking on, so the enemy does not judder at the
+  // Stopping and walking on are a fifth of a metre apart, so the enemy does not judder at the
   // edge of its stop distance.
   if (distanceToObstacle <= stopDistance)
     SetSpeed(0);

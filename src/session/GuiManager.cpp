@@ -191,22 +191,22 @@ void GuiManager::BtnInit() {
 void GuiManager::SetSC() {
   GameManager* gm = GameManager::myGameManager.get();
   if (!Check(gm, "GameManager.myGameManager")) return;
-  // 1, 2. The car, fitted once it is active.
+  // The car comes out and its loadout fits it, which needs the car active.
   if (!Check(gm->playerGo.get(), "GameManager.playerGo")) return;
   gm->playerGo->SetActive(true);
   CarUpgrades* upgrades = gm->playerGo->GetComponentInChildren<CarUpgrades>();
   if (!Check(upgrades, "CarUpgrades of playerGo")) return;
   upgrades->MyStart();
-  // 3. Enemies.
+  // The spawner starts bringing in enemies.
   if (!Check(gm->mySpawner.get(), "GameManager.mySpawner")) return;
   gm->mySpawner->SetActive(true);
-  // 4, 5. The chase camera takes over from the attract movement.
+  // The chase camera takes over from the attract movement.
   if (!Check(gm->myCamera.get(), "GameManager.myCamera")) return;
   Tween::Cancel(*gm->myCamera);
   CarCamera* chase = gm->myCamera->GetComponent<CarCamera>();
   if (!Check(chase, "CarCamera of myCamera")) return;
   chase->SetEnabled(true);
-  // 6. The game screen.
+  // The start screen gives way to the game screen.
   if (!Check(panelStart.get(), "panelStart") || !Check(panelGame.get(), "panelGame")) return;
   panelStart->SetActive(false);
   panelGame->SetActive(true);

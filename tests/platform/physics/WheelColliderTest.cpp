@@ -106,7 +106,7 @@ class WheelTest : public PhysicsTest {
   }
 };
 
-// 1. At rest on flat ground: still, quiet wheels, and the spring at its computed compression.
+// At rest on flat ground: still, quiet wheels, and the spring at its computed compression.
 TEST_F(WheelTest, RestsOnFlatGround) {
   Ground();
   Car car = MakeCar(Vec3(0, kRestHeight + 0.01f, 0));
@@ -144,7 +144,7 @@ TEST_F(WheelTest, RestsOnFlatGround) {
   EXPECT_TRUE(car.AllGrounded());
 }
 
-// 2. A lifted wheel spins up at T/I, and with bearing damping follows (T/c)(1 − e^(−ct/I)).
+// A lifted wheel spins up at T/I, and with bearing damping follows (T/c)(1 − e^(−ct/I)).
 TEST_F(WheelTest, LiftedWheelSpinsUpFromItsTorque) {
   Car car = MakeCar(Vec3(0, 2, 0));
   car.rb->isKinematic = true;  // held in the air
@@ -165,7 +165,7 @@ TEST_F(WheelTest, LiftedWheelSpinsUpFromItsTorque) {
   EXPECT_FALSE(car.wheels[FL]->isGrounded());
 }
 
-// 3. The brake stops a spinning wheel in I·ω/T, never reverses it, and holds it against a
+// The brake stops a spinning wheel in I·ω/T, never reverses it, and holds it against a
 // smaller motor torque.
 TEST_F(WheelTest, BrakeInTheAirStopsWithoutReversing) {
   Car car = MakeCar(Vec3(0, 2, 0));
@@ -207,7 +207,7 @@ TEST_F(WheelTest, BrakeInTheAirStopsWithoutReversing) {
   EXPECT_GT(w->rpm(), 0.0f);
 }
 
-// 4. On a 20° slope: fully braked it stays put; parked across the slope it does not slide.
+// On a 20° slope: fully braked it stays put; parked across the slope it does not slide.
 TEST_F(WheelTest, HoldsOnATwentyDegreeSlope) {
   Slope(20);
   Quat slope = math::AngleAxis(20, math::kRight);
@@ -233,7 +233,7 @@ TEST_F(WheelTest, HoldsOnATwentyDegreeSlope) {
   }
 }
 
-// 5. Rolling freely down 20°: a = g·sin20°·M / (M + 4I/r²).
+// Rolling freely down 20°: a = g·sin20°·M / (M + 4I/r²).
 TEST_F(WheelTest, RollsFreelyDownASlope) {
   Slope(20);
   Quat slope = math::AngleAxis(20, math::kRight);
@@ -249,7 +249,7 @@ TEST_F(WheelTest, RollsFreelyDownASlope) {
   EXPECT_NEAR(a, expected, expected * 0.03f);
 }
 
-// 6. 800 N·m on the two rear wheels from rest: a = 2T/r ÷ (M + 4I/r²).
+// 800 N·m on the two rear wheels from rest: a = 2T/r ÷ (M + 4I/r²).
 TEST_F(WheelTest, AcceleratesFromRest) {
   float v = AccelerationRun(20, 0);
   float expected = 2.0f * 800.0f / kRadius / kRollingMass * 3.0f;
@@ -258,7 +258,7 @@ TEST_F(WheelTest, AcceleratesFromRest) {
   EXPECT_NEAR(v, expected, expected * 0.03f);
 }
 
-// 7. An undriven wheel at 20 m/s reads 20 / (2π·0.45)·60 = 424.4 rpm.
+// An undriven wheel at 20 m/s reads 20 / (2π·0.45)·60 = 424.4 rpm.
 TEST_F(WheelTest, RpmMatchesGroundSpeed) {
   Ground();
   Car car = MakeCar(Vec3(0, kRestHeight + 0.01f, -80));
@@ -281,7 +281,7 @@ TEST_F(WheelTest, RpmMatchesGroundSpeed) {
   EXPECT_NEAR(car.wheels[FL]->rpm(), nominal, nominal * 0.005f);
 }
 
-// 8. The result does not depend on the number of sub-steps.
+// The result does not depend on the number of sub-steps.
 TEST_F(WheelTest, SubstepCountDoesNotChangeTheResult) {
   float v20 = AccelerationRun(20, 0);
   struct Case {
@@ -298,7 +298,7 @@ TEST_F(WheelTest, SubstepCountDoesNotChangeTheResult) {
   }
 }
 
-// 9. Dropped from 0.5 m: small rebound, settled within 2 s, chassis never on the ground.
+// Dropped from 0.5 m: small rebound, settled within 2 s, chassis never on the ground.
 TEST_F(WheelTest, LandsFromAHalfMetreDrop) {
   Entity* ground = Ground();
   ContactRecorder* log = Record(ground);
@@ -324,7 +324,7 @@ TEST_F(WheelTest, LandsFromAHalfMetreDrop) {
   EXPECT_EQ(log->Count("enter"), 0);
 }
 
-// 10. Thin floors at 40 m/s, a one-sided mesh, and a curb climbed at walking pace.
+// Thin floors at 40 m/s, a one-sided mesh, and a curb climbed at walking pace.
 TEST_F(WheelTest, StaysOnThinFloorsAndClimbsACurb) {
   auto drive = [&](const char* name, Car& car) {
     car.rb->SetVelocity(car.forward() * 40.0f);
@@ -381,7 +381,7 @@ TEST_F(WheelTest, StaysOnThinFloorsAndClimbsACurb) {
   }
 }
 
-// 11. The chassis never holds itself up: its own colliders around the hard points are skipped.
+// The chassis never holds itself up: its own colliders around the hard points are skipped.
 TEST_F(WheelTest, WheelsDoNotStandOnTheirOwnChassis) {
   Ground();
   Car car = MakeCar(Vec3(0, 2, 0));
@@ -396,7 +396,7 @@ TEST_F(WheelTest, WheelsDoNotStandOnTheirOwnChassis) {
   EXPECT_FALSE(car.wheels[FL]->GetGroundHit(hit));
 }
 
-// 12. Pose: steer turns the wheel about up, spin follows distance / r, torque sign gives rpm sign.
+// Pose: steer turns the wheel about up, spin follows distance / r, torque sign gives rpm sign.
 TEST_F(WheelTest, PoseFollowsSteerSpinAndTorque) {
   Ground();
   Car car = MakeCar(Vec3(0, kRestHeight + 0.01f, -80));
@@ -443,7 +443,7 @@ TEST_F(WheelTest, PoseFollowsSteerSpinAndTorque) {
   EXPECT_LT(lifted.wheels[FR]->rpm(), 0.0f);
 }
 
-// 13. With sleeping on, a parked car sleeps and a motor torque wakes it within one step.
+// With sleeping on, a parked car sleeps and a motor torque wakes it within one step.
 TEST_F(WheelTest, MotorTorqueWakesASleepingCar) {
   Ground();
   Car car = MakeCar(Vec3(0, kRestHeight + 0.01f, 0), math::Identity(), 0.15f);
