@@ -8,6 +8,7 @@
 
 #include "platform/core/Assert.h"
 #include "platform/core/KeyValueStore.h"
+#include "platform/core/InstalledData.h"
 #include "platform/core/Log.h"
 #include "platform/data/Assets.h"
 #include "platform/data/SceneLoader.h"
@@ -66,22 +67,12 @@ class MemoryStore final : public KeyValueStore {
   std::map<std::string, std::string> strings_;
 };
 
-// An installed game finds its data beside itself (bin/../share/gunwheel/assets), wherever it was
-// installed; a game run from its build tree has none there and uses the tree's folders.
-std::string InstalledAssetsDir() {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  fs::path dir = exe.parent_path().parent_path() / "share" / "gunwheel" / "assets";
-  if (!fs::is_directory(dir / "scenes", ec)) return {};
-  return dir.string();
-}
-
+// An installed game finds its data beside itself; a game run from its build tree has none there
+// and uses the tree's folders.
 std::string DirFromEnv(const char* var, const std::string& given, const char* fallback) {
   if (!given.empty()) return given;
   if (const char* v = std::getenv(var); v && *v) return v;
-  if (std::string installed = InstalledAssetsDir(); !installed.empty()) return installed;
+  if (!InstalledDataPath("assets/scenes").empty()) return InstalledDataPath("assets");
   return fallback;
 }
 }  // namespace

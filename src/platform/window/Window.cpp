@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/core/ConfigFile.h"
+#include "platform/core/InstalledData.h"
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
 #include "platform/input/InputSystem.h"
@@ -72,16 +73,10 @@ bool Set(const char* var) {
   return v && *v;
 }
 
-// The installed icon (<prefix>/share/gunwheel/icons beside <prefix>/bin), else the build tree's.
+// The installed icon, else the build tree's.
 std::string DefaultIconFile() {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    fs::path installed = exe.parent_path().parent_path() / "share/gunwheel/icons/gunwheel-256.png";
-    if (fs::is_regular_file(installed, ec)) return installed.string();
-  }
-  return GW_BUILD_ICON_FILE;
+  std::string installed = InstalledDataPath("icons/gunwheel-256.png");
+  return installed.empty() ? GW_BUILD_ICON_FILE : installed;
 }
 
 }  // namespace
