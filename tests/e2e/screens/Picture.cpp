@@ -103,6 +103,14 @@ bool BoxLike(const std::vector<int>& labels, int stride, int label, const PixelR
 Mask InkMask(const Picture& picture, const PixelRect& rect) { return MaskOf(picture, rect, IsInk); }
 Mask RedMask(const Picture& picture, const PixelRect& rect) { return MaskOf(picture, rect, IsCarRed); }
 
+bool IsFire(Rgb c) {
+  // The yellow core of the glow: the lit ramps' orange (255, 146, 73) has too little green,
+  // the tan walls too much blue.
+  return c.r >= 240 && c.g >= 180 && c.b <= 140 && c.r >= c.b + 110;
+}
+
+Mask FireMask(const Picture& picture, const PixelRect& rect) { return MaskOf(picture, rect, IsFire); }
+
 std::vector<Blob> Blobs(const Mask& mask, std::size_t minPixels) {
   const int w = mask.rect.w, h = mask.rect.h;
   std::vector<int> labels(std::size_t(w) * std::size_t(h), -1);

@@ -51,6 +51,9 @@ Mask InkMask(const Picture& picture, const PixelRect& rect);
 // Pixels that light the car body's red paint (bright or in shade), and nothing orange or brown.
 bool IsCarRed(Rgb c);
 Mask RedMask(const Picture& picture, const PixelRect& rect);
+// Pixels of a blast's fire: full red, much green, little blue (the yellow of the glow).
+bool IsFire(Rgb c);
+Mask FireMask(const Picture& picture, const PixelRect& rect);
 
 // One 8-connected patch of a mask; the box is in mask coordinates.
 struct Blob {

@@ -3,6 +3,7 @@
 //
 //   screen_check --layout Session.json start IMAGE        the start screen
 //   screen_check --layout Session.json play IMAGE         a frame of play
+//   screen_check --layout Session.json explosion IMAGE    a blast in front of the car, HUD shown
 //   screen_check --layout Session.json languages EN ZH    two start screens in two languages
 //   screen_check --layout Menu.json menu IMAGE            the main menu
 //   screen_check --layout Menu.json menu_languages EN ZH  the main menu in two languages
@@ -249,6 +250,20 @@ class Checker {
            buf);
   }
 
+  // A blast seen from the chase camera: fire over at least 1% of the screen, its biggest patch
+  // above the bottom quarter (not the tail lights or the HUD).
+  void Explosion(const Picture& p) {
+    const Mask fire = FireMask(p, PixelRect{0, 0, p.width(), p.height() * 3 / 4});
+    const double share = double(fire.count()) / double(p.width() * p.height());
+    std::vector<Blob> blobs = Blobs(fire, 200);
+    auto biggest = std::max_element(blobs.begin(), blobs.end(),
+                                    [](const Blob& a, const Blob& b) { return a.pixels < b.pixels; });
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "explosion: fire covers %.2f%% of the screen (want >= 1%%), biggest patch %s",
+                  100 * share, biggest == blobs.end() ? "none" : Describe(biggest->box).c_str());
+    Expect(share >= 0.01 && biggest != blobs.end(), buf);
+  }
+
   // How much the white text in one rectangle differs between two pictures: the pixels inked in
   // one but not the other, over the pixels inked in either.
   double InkDifference(const Picture& a, const Picture& b, const char* path) {
@@ -298,10 +313,20 @@ void CompareLanguages(Checker& check, const std::string& enPath, const std::stri
   }
 }
 
+// The game screen over play: the score, the HUD readable over the world, the pause button.
+void GameScreen(Checker& check, const Picture& p) {
+  check.NotBlank(p);
+  check.Text(p, kScores);
+  for (const char* label : kHud) check.Contrast(p, label);
+  check.BlueButton(p, kPause);
+  check.Text(p, kPauseLabel);
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: screen_check --layout TEMPLATE start IMAGE\n"
                "       screen_check --layout TEMPLATE play IMAGE\n"
+               "       screen_check --layout TEMPLATE explosion IMAGE\n"
                "       screen_check --layout TEMPLATE gameover IMAGE\n"
                "       screen_check --layout TEMPLATE languages EN_IMAGE ZH_IMAGE\n"
                "       screen_check --layout TEMPLATE menu|garage|mission IMAGE\n"
@@ -331,12 +356,13 @@ int Run(int argc, char** argv) {
     }
   } else if (mode == "play" && args.size() == 4) {
     if (auto p = Open(check, args[3])) {
-      check.NotBlank(*p);
-      check.Text(*p, kScores);
-      for (const char* label : kHud) check.Contrast(*p, label);
-      check.BlueButton(*p, kPause);
-      check.Text(*p, kPauseLabel);
+      GameScreen(check, *p);
       check.Car(*p);
+    }
+  } else if (mode == "explosion" && args.size() == 4) {
+    if (auto p = Open(check, args[3])) {
+      GameScreen(check, *p);
+      check.Explosion(*p);
     }
   } else if (mode == "gameover" && args.size() == 4) {
     if (auto p = Open(check, args[3])) {

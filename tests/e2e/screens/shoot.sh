@@ -3,7 +3,7 @@
 #
 #   shoot.sh SOURCE_DIR GAME CHECKER PNG MODE [game options...]
 #
-# MODE is what screen_check looks for ("start" or "play" on the session's screens; "menu",
+# MODE is what screen_check looks for ("start", "play", "explosion" or "gameover" on the session's screens; "menu",
 # "garage" or "mission" on the career's, each checked against its own template). The PNG and the game's output (next
 # to it, .log) stay behind for a person to look at. Exits 77 when no X server can be started.
 set -uo pipefail
