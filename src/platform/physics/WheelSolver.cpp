@@ -1,7 +1,6 @@
 #include "platform/physics/WheelSolver.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <string>
 #if defined(__SSE__)
@@ -47,6 +46,10 @@ F4 PairSum(F4 a, F4 b) {
 F4 Cross(F4 a, F4 b) { return YZX(a * YZX(b) - YZX(a) * b); }
 F4 Mul(const std::array<F4, 3>& columns, F4 v) {
   return columns[0] * Splat(v[0]) + columns[1] * Splat(v[1]) + columns[2] * Splat(v[2]);
+}
+// The columns of the transposed matrix: the rows of `columns`.
+std::array<F4, 3> TransposeColumns(const std::array<F4, 3>& c) {
+  return {F4{c[0][0], c[1][0], c[2][0], 0}, F4{c[0][1], c[1][1], c[2][1], 0}, F4{c[0][2], c[1][2], c[2][2], 0}};
 }
 std::array<F4, 3> Columns(const glm::mat3& m) { return {Load(m[0]), Load(m[1]), Load(m[2])}; }
 std::array<F4, 3> Columns(const btMatrix3x3& m) {
@@ -114,15 +117,15 @@ template <class Row>
   Transpose(v, out);
   for (int k = 0; k < 4; ++k) rows[k].*field = out[k];
 }
-// Lanes a and b as the pairs (a[k], b[k], 0, 0) the tyre passes read, into `field` of four rows.
+// Lanes a and b as the pairs (a[k], b[k], ·, ·) the tyre passes read, into `field` of four rows.
+// The passes use lanes 0 and 1 only: what the other two hold never reaches an impulse.
 template <class Row>
 [[gnu::always_inline]] inline void Pairs(F4 a, F4 b, Row* rows, F4 Row::*field) {
-  F4 zero{};
   F4 lo = __builtin_shufflevector(a, b, 0, 4, 1, 5), hi = __builtin_shufflevector(a, b, 2, 6, 3, 7);
-  rows[0].*field = __builtin_shufflevector(lo, zero, 0, 1, 4, 5);
-  rows[1].*field = __builtin_shufflevector(lo, zero, 2, 3, 4, 5);
-  rows[2].*field = __builtin_shufflevector(hi, zero, 0, 1, 4, 5);
-  rows[3].*field = __builtin_shufflevector(hi, zero, 2, 3, 4, 5);
+  rows[0].*field = lo;
+  rows[1].*field = __builtin_shufflevector(lo, lo, 2, 3, 2, 3);
+  rows[2].*field = hi;
+  rows[3].*field = __builtin_shufflevector(hi, hi, 2, 3, 2, 3);
 }
 // 1 / v where v > 0, else `otherwise`.
 [[gnu::always_inline]] inline F4 Reciprocal(F4 v, F4 otherwise) {
@@ -295,16 +298,24 @@ bool WheelSolver::LoadChassis(BodySlot& b, const btDiscreteDynamicsWorld& world,
   s.invMass = 0;
   s.linearFactor = F4{1, 1, 1, 0};
   s.invInertia = {};
+  s.inertiaRoot = {};
   if (!kinematic_) {
     s.invMass = 1.0f / std::max(rb.mass, 1e-6f);
     s.linearFactor = Load(body.getLinearFactor());
-    // Frozen rotation axes: the inverse inertia with those rows and columns zeroed.
-    F4 af = Load(body.getAngularFactor());
-    s.invInertia = Columns(body.getInvInertiaTensorWorld());
-    for (int c = 0; c < 3; ++c) s.invInertia[static_cast<std::size_t>(c)] *= af * Splat(af[c]);
+    // Bullet's inverse inertia is R · diag(local) · Rᵀ for the body's basis R: its root is
+    // R · diag(√local). Frozen rotation axes zero those rows of the root, so the inverse
+    // inertia has those rows and columns zeroed.
+    const F4 af = Load(body.getAngularFactor());
+    const std::array<F4, 3> basis = Columns(pose.getBasis());
+    const btVector3& local = body.getInvInertiaDiagLocal();
+    for (std::size_t c = 0; c < 3; ++c)
+      s.inertiaRoot[c] = af * basis[c] * Splat(std::sqrt(std::max(local[static_cast<int>(c)], 0.0f)));
   }
+  s.linearRoot = Sqrt(Max(Splat(s.invMass) * s.linearFactor, F4{}));
+  const std::array<F4, 3> rootT = TransposeColumns(s.inertiaRoot);
+  for (std::size_t c = 0; c < 3; ++c) s.invInertia[c] = Mul(s.inertiaRoot, rootT[c]);
   s.rotationLanes = SplatMatrix(s.rotation);
-  s.invInertiaLanes = SplatMatrix(s.invInertia);
+  s.inertiaRootTLanes = SplatMatrix(rootT);
   gravity_ = (rb.useGravity && !kinematic_) ? Load(world.getGravity()) : F4{};
   float weight = std::max(rb.mass, 1e-6f) * std::max(world.getGravity().length(), 1.0f);
   restLoad_ = weight / static_cast<float>(count_);
@@ -509,9 +520,7 @@ void WheelSolver::HardStops() {
 void WheelSolver::PrepareTyres() {
   const Chassis& s = chassis_;
   const F4 h = Splat(h_);
-  F4 linear = Splat(s.invMass) * s.linearFactor;
-  const Lanes3 x = Splat3(s.x), v = Splat3(s.v), w = Splat3(s.w), linear3 = Splat3(linear);
-  activeTyres_ = 0;
+  const Lanes3 x = Splat3(s.x), v = Splat3(s.v), w = Splat3(s.w), linear3 = Splat3(s.linearRoot);
   for (int g = 0; g * 4 < count_; ++g) {
     WheelLanes& l = lanes_[static_cast<std::size_t>(g)];
     // Tyre frame on the ground, steer included.
@@ -520,19 +529,18 @@ void WheelSolver::PrepareTyres() {
     const F4 sideLen2 = Dot(side, side);
     l.active = l.grounded & (sideLen2 >= 1e-10f);
     const int active = LaneBits(l.active);
-    activeTyres_ |= static_cast<uint32_t>(active) << (4 * g);
     side = side * (1.0f / Sqrt(Max(sideLen2, Splat(1e-10f))));
     Lanes3 fwd = Cross(side, l.normal);
     fwd = Select(Dot(fwd, Mul(s.rotationLanes, l.steeredForward)) < 0, -fwd, fwd);
 
-    // The chassis' answer to a unit impulse along each direction at the contact.
+    // The chassis' answer to a unit impulse along each direction at the contact, in the scaled
+    // velocity space: linear, and angular through the arm.
     const Lanes3 arm = l.contact - x;
-    const Lanes3 armForward = Cross(arm, fwd), armSide = Cross(arm, side);
     const Lanes3 linearForward = fwd * linear3, linearSide = side * linear3;
-    const Lanes3 angularForward = Mul(s.invInertiaLanes, armForward), angularSide = Mul(s.invInertiaLanes, armSide);
-    const F4 invMassForward = PairSum(linearForward * fwd + armForward * angularForward);
-    const F4 invMassSide = PairSum(linearSide * side + armSide * angularSide);
-    const F4 groundForward = PairSum(fwd * l.groundVelocity), groundSide = PairSum(side * l.groundVelocity);
+    const Lanes3 angularForward = Mul(s.inertiaRootTLanes, Cross(arm, fwd));
+    const Lanes3 angularSide = Mul(s.inertiaRootTLanes, Cross(arm, side));
+    const F4 invMassForward = PairSum(linearForward * linearForward + angularForward * angularForward);
+    const F4 invMassSide = PairSum(linearSide * linearSide + angularSide * angularSide);
 
     const Lanes3 vc = v + Cross(w, arm) - l.groundVelocity;
     const F4 vx = PairSum(fwd * vc), vy = PairSum(side * vc);
@@ -544,8 +552,12 @@ void WheelSolver::PrepareTyres() {
     // Grip limits from the curves, and the mass each direction's impulse moves.
     const F4 gripLoad = Min(l.load, Splat(maxGripLoad_)) * h;
     F4 maxX = gripLoad * (atRest ? l.peakGripX : Evaluate(l.forwardFriction, slip));
-    const F4 maxY = gripLoad * (atRest ? l.peakGripY : Evaluate(l.sidewaysFriction, slipAngle));
+    const F4 grip = gripLoad * (atRest ? l.peakGripY : Evaluate(l.sidewaysFriction, slipAngle));
     maxX = l.locked ? Min(maxX, l.excess) : maxX;
+    // A tyre that does not grip has no grip to give: its row then pushes nothing, and the
+    // passes need not look which rows grip.
+    maxX = l.active ? maxX : F4{};
+    const F4 maxY = l.active ? grip : F4{};
     // A chassis that impulses do not move (kinematic) gets an immense mass: the clamps then
     // give the full grip against the slide, as the curves allow.
     const F4 immovable = Splat(1e30f);
@@ -555,22 +567,18 @@ void WheelSolver::PrepareTyres() {
     // pushes; a locked wheel aims at no sliding, and the road does not turn it.
     const F4 surfaceFactor = l.locked ? F4{} : l.radius;
     l.spinPerImpulse = l.locked ? F4{} : l.spinPerRoadImpulse;
-    const F4 aimForward = l.omega * surfaceFactor + groundForward;
+    const F4 aimForward = l.omega * surfaceFactor - vx;
     const F4 invGripLoad = Reciprocal(gripLoad, F4{});
 
     // Straight into the four wheels' rows, a lane past the last wheel included (tyres_ holds
-    // whole groups): the passes read only the rows of tyres that grip.
+    // whole groups).
     TyreRow* row = &tyres_[static_cast<std::size_t>(g * 4)];
     using R = TyreRow;
-    Transpose(fwd, row, &R::fwd);
-    Transpose(side, row, &R::side);
-    Transpose(armForward, row, &R::armForward);
-    Transpose(armSide, row, &R::armSide);
     Transpose(linearForward, row, &R::linearForward);
     Transpose(linearSide, row, &R::linearSide);
     Transpose(angularForward, row, &R::angularForward);
     Transpose(angularSide, row, &R::angularSide);
-    Pairs(aimForward, groundSide, row, &R::aim);
+    Pairs(aimForward, -vy, row, &R::aim);
     Pairs(massForward, massSide, row, &R::mass);
     Pairs(1.0f - surfaceFactor * l.spinPerImpulse * massForward, Splat(1), row, &R::kept);
     Pairs(maxX, maxY, row, &R::limit);
@@ -597,13 +605,16 @@ void WheelSolver::SolveTyres() {
   // A few passes over the wheels one after another. Each wheel's impulse is accumulated and
   // clamped over the passes of a sub-step, so the wheels settle together instead of leaving
   // the last one's correction to disturb the first.
+  // The passes move the chassis in the scaled velocity space, from rest: the speeds the
+  // impulses aim at are what the sub-step starts from, less the contact speed already there.
   Chassis& s = chassis_;
-  F4 v = s.v, w = s.w;
+  F4 v{}, w{};
+  TyreRow* const end = tyres_.data() + count_;
   for (int pass = 0; pass < kTyrePasses; ++pass) {
-    for (uint32_t left = activeTyres_; left != 0; left &= left - 1) {
-      TyreRow& r = tyres_[static_cast<std::size_t>(std::countr_zero(left))];
-      // Contact speed along each direction: fwd · (v + w × arm) = fwd · v + (arm × fwd) · w.
-      F4 speed = PairSum(r.fwd * v + r.armForward * w, r.side * v + r.armSide * w);
+    for (TyreRow* row = tyres_.data(); row != end; ++row) {
+      TyreRow& r = *row;
+      // The contact speed the passes so far added, along each direction.
+      F4 speed = PairSum(r.linearForward * v + r.angularForward * w, r.linearSide * v + r.angularSide * w);
       // Forward: the impulse that makes wheel and ground surface speeds equal, and no more
       // (a locked wheel: that stops the slide). Sideways: the one that stops the slide.
       F4 j = r.impulse * r.kept + (r.aim - speed) * r.mass;
@@ -619,8 +630,8 @@ void WheelSolver::SolveTyres() {
       w += r.angularForward * sx + r.angularSide * sy;
     }
   }
-  s.v = v;
-  s.w = w;
+  s.v += s.linearRoot * v;
+  s.w += Mul(s.inertiaRoot, w);
 }
 
 void WheelSolver::FinishTyres() {
@@ -633,7 +644,8 @@ void WheelSolver::FinishTyres() {
     // stands instead.
     const F4 start = l.omega;
     const F4 omega = start - l.spinPerImpulse * forward;
-    const I4 reversed = l.active & (l.brakeImpulse > 0) & (start != 0) & (Sign(omega) != Sign(start));
+    // With start ≠ 0 the signs differ when omega is 0 or on the other side of it.
+    const I4 reversed = l.active & (l.brakeImpulse > 0) & (start != 0) & ((omega == 0) | ((omega > 0) ^ (start > 0)));
     l.omega = reversed ? F4{} : omega;
     const int pushes = LaneBits(l.grounded & l.pushesGround);
     if (!pushes) continue;

@@ -62,10 +62,16 @@ class WheelSolver {
     float invMass = 0;
     F4 linearFactor{1, 1, 1, 0};
     std::array<F4, 3> invInertia{};  // columns
-    // Both matrices again, each entry in all four lanes (column by column), for the stages
+    // Square roots of the inverse mass and inertia: invMass · linearFactor = linearRoot²
+    // lane by lane, and invInertia = inertiaRoot · inertiaRootᵀ (columns). The tyre passes
+    // work in the velocity space they scale, where one vector a direction both measures the
+    // contact speed and takes the impulse.
+    F4 linearRoot{};
+    std::array<F4, 3> inertiaRoot{};
+    // The matrices again, each entry in all four lanes (column by column), for the stages
     // that work on four wheels at once: the rotation turned once a sub-step, the inverse
-    // inertia once a step.
-    std::array<F4, 9> rotationLanes{}, invInertiaLanes{};
+    // inertia's root (transposed) once a step.
+    std::array<F4, 9> rotationLanes{}, inertiaRootTLanes{};
   };
 
   struct WheelRun {
@@ -97,25 +103,24 @@ class WheelSolver {
 
   // A tyre's row for the passes of a sub-step (the sub-step's other figures live in the lanes),
   // sixteen vectors so that a row is found with one shift.
+  // A tyre's row for the passes of a sub-step (the sub-step's other figures live in the lanes),
+  // a power of two in size so that a row is found with one shift.
   struct alignas(256) TyreRow {
-    // The tyre frame on the ground; how the chassis answers a unit tyre impulse along fwd and
-    // side, and what turns its spin into contact speed.
-    F4 fwd{}, side{};
-    F4 linearForward{}, linearSide{};    // change of velocity
-    F4 angularForward{}, angularSide{};  // change of spin
-    F4 armForward{}, armSide{};          // contact arm × direction
-    // As pairs (forward, side, 0, 0): the contact speed the impulse aims at before the chassis
-    // moves (forward the wheel's surface speed, both ways the ground's own); the mass the
-    // tyre's impulse moves (forward the wheel's own inertia at the road included, unless the
-    // brake holds it); the share of the impulse so far that a pass keeps (forward less than
-    // all of it, since the road turned the wheel by that impulse and moved the aim); the grip
-    // limits, N·s; the grip ellipse's axes inverted (0: no ellipse). Then the impulses
-    // accumulated over the passes.
+    // Along fwd and side, in the scaled velocity space of the chassis (Chassis::linearRoot,
+    // inertiaRoot): how the chassis' change of velocity makes contact speed, and how a unit
+    // tyre impulse changes it, linear and angular parts.
+    F4 linearForward{}, linearSide{}, angularForward{}, angularSide{};
+    // As pairs (forward, side, ·, ·), lanes 2 and 3 unused: the change of contact speed the impulse aims at (forward
+    // to the wheel's surface speed, sideways to no sliding); the mass the tyre's impulse moves
+    // (forward the wheel's own inertia at the road included, unless the brake holds it); the
+    // share of the impulse so far that a pass keeps (forward less than all of it, since the
+    // road turned the wheel by that impulse and moved the aim); the grip limits, N·s; the grip
+    // ellipse's axes inverted (0: no ellipse). Then the impulses accumulated over the passes.
     F4 aim{}, mass{}, kept{}, limit{}, invPeak{};
     F4 negLimit{};  // −limit, so the passes clamp without negating
     F4 impulse{};
   };
-  static_assert(sizeof(TyreRow) == 256, "a tyre row is sixteen vectors");
+  static_assert(sizeof(TyreRow) == 256, "a tyre row is padded to sixteen vectors");
 
   // Per step: copy the chassis out of Bullet and choose the sub-step. False: the body sleeps
   // and nobody drives it, so the step is skipped.
@@ -175,7 +180,6 @@ class WheelSolver {
   std::array<TyreRow, kMaxWheels> tyres_;
   std::array<WheelLanes, kLaneGroups> lanes_;
   int count_ = 0;
-  uint32_t activeTyres_ = 0;  // per sub-step: bit i set when wheel i's tyre grips
   Chassis chassis_;
   F4 gravity_{};
   float restLoad_ = 0;   // each wheel's share of the weight, N
