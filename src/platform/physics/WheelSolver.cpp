@@ -290,6 +290,7 @@ bool WheelSolver::LoadChassis(BodySlot& b, const btDiscreteDynamicsWorld& world,
   const btTransform& pose = body.getWorldTransform();
   s.x = Load(pose.getOrigin());
   s.q = glm::normalize(ToQuat(pose.getRotation()));
+  s.orientation = F4{s.q.x, s.q.y, s.q.z, s.q.w};
   s.rotation = Columns(glm::mat3_cast(s.q));
   s.v = Load(body.getLinearVelocity());
   s.w = Load(body.getAngularVelocity());
@@ -663,14 +664,25 @@ void WheelSolver::Advance() {
   Chassis& s = chassis_;
   const float h = h_;
   s.x += s.v * Splat(h);
-  // q += ½ (0, w) q h, with (0, w) q = (−w · q.xyz, q.w w + w × q.xyz).
-  const float hx = 0.5f * h * s.w[0], hy = 0.5f * h * s.w[1], hz = 0.5f * h * s.w[2];
-  const Quat q = s.q;
-  s.q = glm::normalize(Quat(q.w - (hx * q.x + hy * q.y + hz * q.z), q.x + (hx * q.w + hy * q.z - hz * q.y),
-                            q.y + (hy * q.w + hz * q.x - hx * q.z), q.z + (hz * q.w + hx * q.y - hy * q.x)));
-  // Only the lanes read the rotation within the step: the columns are made again with the next
-  // step's chassis.
-  s.rotationLanes = SplatMatrix(glm::mat3_cast(s.q));
+  // q += ½ (0, w) q h, with (0, w) q = (q.w w + w × q.xyz, −w · q.xyz), then normalised.
+  const F4 hw = s.w * Splat(0.5f * h);  // its spare lane is 0, so is the cross product's
+  F4 q = s.orientation;
+  F4 dq = hw * Splat(q[3]) + Cross(hw, q);
+  dq[3] = -Dot(hw, q);
+  q += dq;
+  F4 q2 = q * q;
+  q2 += __builtin_shufflevector(q2, q2, 2, 3, 0, 1);
+  const float norm2 = q2[0] + q2[1];
+  q = norm2 > 0 ? q * (Splat(1.0f) / Sqrt(Splat(norm2))) : F4{0, 0, 0, 1};  // as glm::normalize
+  s.orientation = q;
+  // Only the lanes read the rotation within the step (the columns are made again with the
+  // next step's chassis): its matrix, entry by entry into all lanes.
+  const float x = q[0], y = q[1], z = q[2], qw = q[3];
+  const float xx = x * x, yy = y * y, zz = z * z, xy = x * y, xz = x * z, yz = y * z;
+  const float wx = qw * x, wy = qw * y, wz = qw * z;
+  s.rotationLanes = {Splat(1 - 2 * (yy + zz)), Splat(2 * (xy + wz)),     Splat(2 * (xz - wy)),
+                     Splat(2 * (xy - wz)),     Splat(1 - 2 * (xx + zz)), Splat(2 * (yz + wx)),
+                     Splat(2 * (xz + wy)),     Splat(2 * (yz - wx)),     Splat(1 - 2 * (xx + yy))};
   for (int g = 0; g * 4 < count_; ++g) {
     WheelLanes& l = lanes_[static_cast<std::size_t>(g)];
     l.spin += l.omega * Splat(h);
