@@ -579,7 +579,7 @@ void WheelSolver::PrepareTyres() {
     Transpose(linearSide, row, &R::linearSide);
     Transpose(angularForward, row, &R::angularForward);
     Transpose(angularSide, row, &R::angularSide);
-    Pairs(aimForward, -vy, row, &R::aim);
+    Pairs(aimForward * massForward, -vy * massSide, row, &R::reach);
     Pairs(massForward, massSide, row, &R::mass);
     Pairs(1.0f - surfaceFactor * l.spinPerImpulse * massForward, Splat(1), row, &R::kept);
     Pairs(maxX, maxY, row, &R::limit);
@@ -605,30 +605,35 @@ void WheelSolver::PrepareTyres() {
 void WheelSolver::SolveTyres() {
   // A few passes over the wheels one after another. Each wheel's impulse is accumulated and
   // clamped over the passes of a sub-step, so the wheels settle together instead of leaving
-  // the last one's correction to disturb the first.
-  // The passes move the chassis in the scaled velocity space, from rest: the speeds the
-  // impulses aim at are what the sub-step starts from, less the contact speed already there.
+  // the last one's correction to disturb the first. The passes move the chassis in the scaled
+  // velocity space, from rest: what each tyre aims at is counted from where the sub-step
+  // started. They run over whole groups of rows: a row past the last wheel, like a tyre that
+  // does not grip, has no grip and pushes nothing.
   Chassis& s = chassis_;
   F4 v{}, w{};
-  TyreRow* const end = tyres_.data() + count_;
+  TyreRow* const end = tyres_.data() + (count_ + 3) / 4 * 4;
   for (int pass = 0; pass < kTyrePasses; ++pass) {
-    for (TyreRow* row = tyres_.data(); row != end; ++row) {
-      TyreRow& r = *row;
-      // The contact speed the passes so far added, along each direction.
-      F4 speed = PairSum(r.linearForward * v + r.angularForward * w, r.linearSide * v + r.angularSide * w);
-      // Forward: the impulse that makes wheel and ground surface speeds equal, and no more
-      // (a locked wheel: that stops the slide). Sideways: the one that stops the slide.
-      F4 j = r.impulse * r.kept + (r.aim - speed) * r.mass;
-      j = Min(Max(j, r.negLimit), r.limit);
-      F4 e = j * r.invPeak;
-      e *= e;
-      float ellipse = e[0] + e[1];
-      if (ellipse > 1) j *= Splat(1.0f) / Sqrt(Splat(ellipse));  // both directions share the grip
-      F4 d = j - r.impulse;
-      r.impulse = j;
-      F4 sx = Splat(d[0]), sy = Splat(d[1]);
-      v += r.linearForward * sx + r.linearSide * sy;
-      w += r.angularForward * sx + r.angularSide * sy;
+    for (TyreRow* group = tyres_.data(); group != end; group += 4) {
+#pragma GCC unroll 4
+      for (int k = 0; k < 4; ++k) {
+        TyreRow& r = group[k];
+        // The contact speed the passes so far added, along each direction.
+        F4 speed = PairSum(r.linearForward * v + r.angularForward * w, r.linearSide * v + r.angularSide * w);
+        // Forward: the impulse that makes wheel and ground surface speeds equal, and no more
+        // (a locked wheel: that stops the slide). Sideways: the one that stops the slide. The
+        // speed joins last, so the chain from one tyre's impulse to the next is short.
+        F4 j = (r.impulse * r.kept + r.reach) - speed * r.mass;
+        j = Min(Max(j, r.negLimit), r.limit);
+        F4 e = j * r.invPeak;
+        e *= e;
+        float ellipse = e[0] + e[1];
+        if (ellipse > 1) j *= Splat(1.0f) / Sqrt(Splat(ellipse));  // both directions share the grip
+        F4 d = j - r.impulse;
+        r.impulse = j;
+        F4 sx = Splat(d[0]), sy = Splat(d[1]);
+        v += r.linearForward * sx + r.linearSide * sy;
+        w += r.angularForward * sx + r.angularSide * sy;
+      }
     }
   }
   s.v += s.linearRoot * v;

@@ -111,13 +111,14 @@ class WheelSolver {
     // inertiaRoot): how the chassis' change of velocity makes contact speed, and how a unit
     // tyre impulse changes it, linear and angular parts.
     F4 linearForward{}, linearSide{}, angularForward{}, angularSide{};
-    // As pairs (forward, side, ·, ·), lanes 2 and 3 unused: the change of contact speed the impulse aims at (forward
-    // to the wheel's surface speed, sideways to no sliding); the mass the tyre's impulse moves
-    // (forward the wheel's own inertia at the road included, unless the brake holds it); the
-    // share of the impulse so far that a pass keeps (forward less than all of it, since the
-    // road turned the wheel by that impulse and moved the aim); the grip limits, N·s; the grip
-    // ellipse's axes inverted (0: no ellipse). Then the impulses accumulated over the passes.
-    F4 aim{}, mass{}, kept{}, limit{}, invPeak{};
+    // As pairs (forward, side, ·, ·), lanes 2 and 3 unused: the impulse that would bring the
+    // contact from where the sub-step started to the speed it aims at (forward the wheel's
+    // surface speed, sideways no sliding); the mass the tyre's impulse moves (forward the
+    // wheel's own inertia at the road included, unless the brake holds it); the share of the
+    // impulse so far that a pass keeps (forward less than all of it, since the road turned the
+    // wheel by that impulse and moved the aim); the grip limits, N·s; the grip ellipse's axes
+    // inverted (0: no ellipse). Then the impulses accumulated over the passes.
+    F4 reach{}, mass{}, kept{}, limit{}, invPeak{};
     F4 negLimit{};  // −limit, so the passes clamp without negating
     F4 impulse{};
   };
