@@ -57,7 +57,7 @@ class WheelSolver {
   // The chassis as the wheels see it during the sub-steps. Vectors are world-space.
   struct Chassis {
     F4 x{}, v{}, w{};
-    Quat q{1, 0, 0, 0};      // at the start of the step
+    Quat q{1, 0, 0, 0};          // at the start of the step
     F4 orientation{0, 0, 0, 1};  // q as (x, y, z, w), turned sub-step by sub-step
     std::array<F4, 3> rotation{};  // columns of q's matrix at the start of the step
     float invMass = 0;
