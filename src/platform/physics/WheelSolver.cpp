@@ -626,10 +626,8 @@ void WheelSolver::SolveTyres() {
         j = Min(Max(j, r.negLimit), r.limit);
         F4 e = j * r.invPeak;
         e *= e;
-        // Both directions share the grip: lanes 0 and 1 both hold the ellipse's sum, so the
-        // root divides them without a splat.
-        e += __builtin_shufflevector(e, e, 1, 0, 3, 2);
-        if (e[0] > 1) j /= Sqrt(e);
+        float ellipse = e[0] + e[1];
+        if (ellipse > 1) j *= Splat(1.0f) / Sqrt(Splat(ellipse));  // both directions share the grip
         F4 d = j - r.impulse;
         r.impulse = j;
         F4 sx = Splat(d[0]), sy = Splat(d[1]);
