@@ -25,7 +25,6 @@ constexpr float kLoadLimit = 3.0f;           // tyre load used for grip, × the 
 constexpr float kTwoPi = 2.0f * math::kPi;
 constexpr int kTyrePasses = 4;               // sequential-impulse passes over the wheels
 
-float Sign(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
 
 // ---- the vector algebra of the sub-steps, on F4 ----
 F4 Load(Vec3 v) { return F4{v.x, v.y, v.z, 0}; }
@@ -47,6 +46,10 @@ F4 PairSum(F4 a, F4 b) {
 F4 Cross(F4 a, F4 b) { return YZX(a * YZX(b) - YZX(a) * b); }
 F4 Mul(const std::array<F4, 3>& columns, F4 v) {
   return columns[0] * Splat(v[0]) + columns[1] * Splat(v[1]) + columns[2] * Splat(v[2]);
+}
+// The columns of the transposed matrix: the rows of `columns`.
+std::array<F4, 3> TransposeColumns(const std::array<F4, 3>& c) {
+  return {F4{c[0][0], c[1][0], c[2][0], 0}, F4{c[0][1], c[1][1], c[2][1], 0}, F4{c[0][2], c[1][2], c[2][2], 0}};
 }
 std::array<F4, 3> Columns(const glm::mat3& m) { return {Load(m[0]), Load(m[1]), Load(m[2])}; }
 std::array<F4, 3> Columns(const btMatrix3x3& m) {
@@ -114,15 +117,15 @@ template <class Row>
   Transpose(v, out);
   for (int k = 0; k < 4; ++k) rows[k].*field = out[k];
 }
-// Lanes a and b as the pairs (a[k], b[k], 0, 0) the tyre passes read, into `field` of four rows.
+// Lanes a and b as the pairs (a[k], b[k], ·, ·) the tyre passes read, into `field` of four rows.
+// The passes use lanes 0 and 1 only: what the other two hold never reaches an impulse.
 template <class Row>
 [[gnu::always_inline]] inline void Pairs(F4 a, F4 b, Row* rows, F4 Row::*field) {
-  F4 zero{};
   F4 lo = __builtin_shufflevector(a, b, 0, 4, 1, 5), hi = __builtin_shufflevector(a, b, 2, 6, 3, 7);
-  rows[0].*field = __builtin_shufflevector(lo, zero, 0, 1, 4, 5);
-  rows[1].*field = __builtin_shufflevector(lo, zero, 2, 3, 4, 5);
-  rows[2].*field = __builtin_shufflevector(hi, zero, 0, 1, 4, 5);
-  rows[3].*field = __builtin_shufflevector(hi, zero, 2, 3, 4, 5);
+  rows[0].*field = lo;
+  rows[1].*field = __builtin_shufflevector(lo, lo, 2, 3, 2, 3);
+  rows[2].*field = hi;
+  rows[3].*field = __builtin_shufflevector(hi, hi, 2, 3, 2, 3);
 }
 // 1 / v where v > 0, else `otherwise`.
 [[gnu::always_inline]] inline F4 Reciprocal(F4 v, F4 otherwise) {
@@ -134,27 +137,54 @@ template <class Row>
   l.y[k] = v[1];
   l.z[k] = v[2];
 }
+[[gnu::always_inline]] inline F4 Lane(const Lanes3& l, int k) { return F4{l.x[k], l.y[k], l.z[k], 0}; }
+// Bit k set where lane k of m is true.
+[[gnu::always_inline]] inline int LaneBits(I4 m) {
+#if defined(__SSE__)
+  return _mm_movemask_ps(reinterpret_cast<__m128>(m));
+#else
+  return (m[0] ? 1 : 0) | (m[1] ? 2 : 0) | (m[2] ? 4 : 0) | (m[3] ? 8 : 0);
+#endif
+}
+// The four lanes of each of x, y and z summed: (Σx, Σy, Σz, 0).
+[[gnu::always_inline]] inline F4 LaneSums(const Lanes3& v) {
+  F4 out[4];
+  Transpose(v, out);
+  return (out[0] + out[1]) + (out[2] + out[3]);
+}
+[[gnu::always_inline]] inline F4 Sign(F4 v) { return v > 0 ? Splat(1) : (v < 0 ? Splat(-1) : F4{}); }
+// The pairs (a, b, ·, ·) of four rows back into lanes: a of each row, and b.
+template <class Row>
+[[gnu::always_inline]] inline void Unpair(const Row* rows, F4 Row::*field, F4& a, F4& b) {
+  F4 lo = __builtin_shufflevector(rows[0].*field, rows[1].*field, 0, 4, 1, 5);
+  F4 hi = __builtin_shufflevector(rows[2].*field, rows[3].*field, 0, 4, 1, 5);
+  a = __builtin_shufflevector(lo, hi, 0, 1, 4, 5);
+  b = __builtin_shufflevector(lo, hi, 2, 3, 6, 7);
+}
 
 void SetCurve(CurveLanes& c, int k, const WheelFrictionCurve& f) {
   c.extremumSlip[k] = f.extremumSlip;
-  c.extremumValue[k] = f.extremumValue;
   c.asymptoteSlip[k] = f.asymptoteSlip;
-  c.asymptoteValue[k] = f.asymptoteValue;
-  c.stiffness[k] = f.stiffness;
+  c.rises[k] = f.extremumSlip > 0 ? -1 : 0;
+  c.eases[k] = f.asymptoteSlip > f.extremumSlip ? -1 : 0;
+  c.invExtremumSlip[k] = c.rises[k] ? 1.0f / f.extremumSlip : 1.0f;
+  c.invSpan[k] = c.eases[k] ? 1.0f / (f.asymptoteSlip - f.extremumSlip) : 1.0f;
+  c.extremumValue[k] = f.extremumValue * f.stiffness;
+  c.asymptoteValue[k] = f.asymptoteValue * f.stiffness;
+  c.easeRise[k] = (f.asymptoteValue - f.extremumValue) * f.stiffness;
 }
 // WheelFrictionCurve::Evaluate, four wheels at once: each part of the curve worked out in every
 // lane, the one that holds chosen after.
 F4 Evaluate(const CurveLanes& c, F4 slip) {
   const F4 s = Abs(slip);
-  const I4 rising = (c.extremumSlip > 0) & (s <= c.extremumSlip);
-  const I4 easing = (c.asymptoteSlip > c.extremumSlip) & (s < c.asymptoteSlip);
-  const F4 u = s / (rising ? c.extremumSlip : Splat(1));
+  const I4 rising = c.rises & (s <= c.extremumSlip);
+  const I4 easing = c.eases & (s < c.asymptoteSlip);
+  const F4 u = s * c.invExtremumSlip;
   const F4 rise = c.extremumValue * u * (2.0f - u);
-  const F4 span = c.asymptoteSlip - c.extremumSlip;
-  const F4 e = (s - c.extremumSlip) / (easing ? span : Splat(1));
+  const F4 e = (s - c.extremumSlip) * c.invSpan;
   const F4 smooth = e * e * (3.0f - 2.0f * e);
-  const F4 ease = c.extremumValue + (c.asymptoteValue - c.extremumValue) * smooth;
-  const F4 value = (rising ? rise : (easing ? ease : c.asymptoteValue)) * c.stiffness;
+  const F4 ease = c.extremumValue + c.easeRise * smooth;
+  const F4 value = rising ? rise : (easing ? ease : c.asymptoteValue);
   return 0 < value ? value : F4{};  // as std::max(0, value)
 }
 
@@ -260,6 +290,7 @@ bool WheelSolver::LoadChassis(BodySlot& b, const btDiscreteDynamicsWorld& world,
   const btTransform& pose = body.getWorldTransform();
   s.x = Load(pose.getOrigin());
   s.q = glm::normalize(ToQuat(pose.getRotation()));
+  s.orientation = F4{s.q.x, s.q.y, s.q.z, s.q.w};
   s.rotation = Columns(glm::mat3_cast(s.q));
   s.v = Load(body.getLinearVelocity());
   s.w = Load(body.getAngularVelocity());
@@ -268,16 +299,24 @@ bool WheelSolver::LoadChassis(BodySlot& b, const btDiscreteDynamicsWorld& world,
   s.invMass = 0;
   s.linearFactor = F4{1, 1, 1, 0};
   s.invInertia = {};
+  s.inertiaRoot = {};
   if (!kinematic_) {
     s.invMass = 1.0f / std::max(rb.mass, 1e-6f);
     s.linearFactor = Load(body.getLinearFactor());
-    // Frozen rotation axes: the inverse inertia with those rows and columns zeroed.
-    F4 af = Load(body.getAngularFactor());
-    s.invInertia = Columns(body.getInvInertiaTensorWorld());
-    for (int c = 0; c < 3; ++c) s.invInertia[static_cast<std::size_t>(c)] *= af * Splat(af[c]);
+    // Bullet's inverse inertia is R · diag(local) · Rᵀ for the body's basis R: its root is
+    // R · diag(√local). Frozen rotation axes zero those rows of the root, so the inverse
+    // inertia has those rows and columns zeroed.
+    const F4 af = Load(body.getAngularFactor());
+    const std::array<F4, 3> basis = Columns(pose.getBasis());
+    const btVector3& local = body.getInvInertiaDiagLocal();
+    for (std::size_t c = 0; c < 3; ++c)
+      s.inertiaRoot[c] = af * basis[c] * Splat(std::sqrt(std::max(local[static_cast<int>(c)], 0.0f)));
   }
+  s.linearRoot = Sqrt(Max(Splat(s.invMass) * s.linearFactor, F4{}));
+  const std::array<F4, 3> rootT = TransposeColumns(s.inertiaRoot);
+  for (std::size_t c = 0; c < 3; ++c) s.invInertia[c] = Mul(s.inertiaRoot, rootT[c]);
   s.rotationLanes = SplatMatrix(s.rotation);
-  s.invInertiaLanes = SplatMatrix(s.invInertia);
+  s.inertiaRootTLanes = SplatMatrix(rootT);
   gravity_ = (rb.useGravity && !kinematic_) ? Load(world.getGravity()) : F4{};
   float weight = std::max(rb.mass, 1e-6f) * std::max(world.getGravity().length(), 1.0f);
   restLoad_ = weight / static_cast<float>(count_);
@@ -328,9 +367,6 @@ void WheelSolver::CastWheels(BodySlot& b, btCollisionWorld& world, uint32_t mask
     r.peakGripY = std::max(0.0f, wc.sidewaysFriction.extremumValue * wc.sidewaysFriction.stiffness);
     r.rollingInvMass = r.radius * r.radius / r.inertia;
     r.spinPerRoadImpulse = r.radius / r.inertia;
-    r.omega = wc.omega_;
-    r.spin = wc.spinAngle_;
-    r.travel = r.travelMax;
     // What the cast and the tyres leave for this step starts afresh.
     r.hasGround = false;
     r.point = F4{};
@@ -339,9 +375,6 @@ void WheelSolver::CastWheels(BodySlot& b, btCollisionWorld& world, uint32_t mask
     r.groundBody = nullptr;
     r.groundCollider = nullptr;
     r.groundImpulse = F4{};
-    r.fwd = F4{0, 0, 1, 0};
-    r.side = F4{1, 0, 0, 0};
-    r.slip = r.slipAngle = 0;
     if (r.slot) {
       r.slot->anchor = ToVec3(r.anchor);
       r.slot->up = up;
@@ -383,11 +416,12 @@ void WheelSolver::FillLanes() {
       SetLane(l.normal, k, r.normal);
       SetLane(l.groundVelocity, k, r.groundVelocity);
       l.hasGround[k] = r.hasGround ? -1 : 0;
+      l.pushesGround[k] = r.groundBody ? -1 : 0;
       l.radius[k] = r.radius;
       l.travelMax[k] = r.travelMax;
       l.inertia[k] = r.inertia;
       l.spinDrive[k] = r.spinDrive;
-      l.spinDamping[k] = r.spinDamping;
+      l.invSpinDamping[k] = 1.0f / r.spinDamping;
       l.brakeImpulse[k] = r.brakeImpulse;
       l.brakeStop[k] = r.brakeStop;
       l.spring[k] = r.spring;
@@ -395,10 +429,17 @@ void WheelSolver::FillLanes() {
       l.targetCompression[k] = r.targetCompression;
       l.peakGripX[k] = r.peakGripX;
       l.peakGripY[k] = r.peakGripY;
+      // Both directions must have a peak for the ellipse to hold.
+      const bool ellipse = r.peakGripX > 0 && r.peakGripY > 0;
+      l.invPeakGripX[k] = ellipse ? 1.0f / r.peakGripX : 0.0f;
+      l.invPeakGripY[k] = ellipse ? 1.0f / r.peakGripY : 0.0f;
       l.rollingInvMass[k] = r.rollingInvMass;
       l.spinPerRoadImpulse[k] = r.spinPerRoadImpulse;
       SetCurve(l.forwardFriction, k, r.wc->forwardFriction);
       SetCurve(l.sidewaysFriction, k, r.wc->sidewaysFriction);
+      l.omega[k] = r.wc->omega_;
+      l.spin[k] = r.wc->spinAngle_;
+      l.travel[k] = r.travelMax;
     }
   }
 }
@@ -406,26 +447,21 @@ void WheelSolver::FillLanes() {
 void WheelSolver::IntegrateSpinAndSuspension() {
   // Forces, from the state at the start of the sub-step, four wheels at a time.
   Chassis& s = chassis_;
-  const float h = h_;
+  const F4 h = Splat(h_);
   // The chassis at the start of the sub-step: every wheel's force is worked out from it, before
   // any is applied.
   const Lanes3 x = Splat3(s.x), v = Splat3(s.v), w = Splat3(s.w);
-  const F4 linear = Splat(s.invMass) * s.linearFactor;
+  Lanes3 impulses, turns;  // the suspension's impulses and their moments, summed lane by lane
   for (int g = 0; g * 4 < count_; ++g) {
     WheelLanes& l = lanes_[static_cast<std::size_t>(g)];
-    WheelRun* run = &runs_[static_cast<std::size_t>(g * 4)];
-    const int n = std::min(4, count_ - g * 4);
     // Motor, then bearing damping (implicit), then the brake, which can stop the wheel
     // but never turn it backwards.
-    F4 omega{};
-    for (int k = 0; k < n; ++k) omega[k] = run[k].omega;
-    omega = (omega + l.spinDrive) / l.spinDamping;
+    F4 omega = (l.omega + l.spinDrive) * l.invSpinDamping;
     const I4 braked = l.brakeImpulse > 0;
     const F4 speed = Abs(omega);
     l.locked = braked & (speed <= l.brakeStop);
     l.excess = l.locked ? (l.brakeImpulse - speed * l.inertia) / l.radius : F4{};  // N·s at the tyre
-    const F4 sign = omega > 0 ? Splat(1) : (omega < 0 ? Splat(-1) : F4{});
-    omega = l.locked ? F4{} : (braked ? omega - sign * l.brakeStop : omega);
+    omega = l.locked ? F4{} : (braked ? omega - Sign(omega) * l.brakeStop : omega);
     l.omega = omega;
 
     const Lanes3 d = -Mul(s.rotationLanes, l.up);
@@ -434,85 +470,78 @@ void WheelSolver::IntegrateSpinAndSuspension() {
     const I4 facing = l.hasGround & (dn <= -1e-4f);
     const F4 safeDn = facing ? dn : Splat(-1);
     const F4 length = Dot(l.point - x - arm, l.normal) / safeDn - l.radius;  // wheel centre below A
+    l.length = length;
     l.grounded = facing & (length <= l.travelMax);
-    const F4 travel = l.grounded ? Clamp(length, F4{}, l.travelMax) : l.travelMax;
-    l.contact = x + arm + d * (length + l.radius);  // where the suspension axis meets the ground
+    l.travel = l.grounded ? Clamp(length, F4{}, l.travelMax) : l.travelMax;
+    const Lanes3 reach = arm + d * (length + l.radius);  // centre of mass to the contact
+    l.contact = x + reach;  // where the suspension axis meets the ground
     // Spring about the target; damper on the chassis point's own speed, so a jump in
     // what the cast found is not taken for motion.
     const F4 compression = l.travelMax - length;
     const F4 compressionSpeed = Dot(d, v + Cross(w, arm) - l.groundVelocity);
     const F4 load = Max(F4{}, l.spring * (compression - l.targetCompression) + l.damper * compressionSpeed) /
                     Max(Splat(0.1f), -dn);
-    l.load = l.grounded ? load : F4{};
-
-    // The loads as impulses into the chassis, in the order of the wheels.
-    const Lanes3 normalImpulse = l.normal * (l.load * h);
-    F4 turn[4];
-    Transpose(Mul(s.invInertiaLanes, Cross(l.contact - x, normalImpulse)), turn);
-    Transpose(normalImpulse, run, &WheelRun::normalImpulse);
-    Transpose(l.contact, run, &WheelRun::contact);  // whole groups: a spare row takes the lane past the last wheel
-    for (int k = 0; k < n; ++k) {
-      WheelRun& r = run[k];
-      r.omega = omega[k];
-      r.grounded = l.grounded[k] != 0;
-      r.travel = travel[k];
-      r.load = l.load[k];
-      r.length = length[k];
-      if (!r.grounded) continue;
-      s.v += r.normalImpulse * linear;
-      s.w += turn[k];
-    }
+    l.load = l.grounded ? load : F4{};  // a wheel in the air pushes nothing
+    l.normalImpulse = l.normal * (l.load * h);
+    impulses = impulses + l.normalImpulse;
+    turns = turns + Cross(reach, l.normalImpulse);
   }
-  s.v += gravity_ * Splat(h) * s.linearFactor;
+  // All the wheels' loads at once: they were worked out from the same chassis.
+  s.v += LaneSums(impulses) * Splat(s.invMass) * s.linearFactor;
+  s.w += Mul(s.invInertia, LaneSums(turns));
+  s.v += gravity_ * h * s.linearFactor;
 }
 
 void WheelSolver::HardStops() {
   // Contact impulses act on the velocities the forces left: the hard stops first, so the
   // tyres then work on a chassis that no longer sinks.
   Chassis& s = chassis_;
-  for (int i = 0; i < count_; ++i) {
-    WheelRun& r = runs_[static_cast<std::size_t>(i)];
-    if (!r.grounded || r.length >= 0) continue;
-    F4 arm = r.contact - s.x;
-    float vn = Dot(s.v + Cross(s.w, arm) - r.groundVelocity, r.normal);
-    F4 armNormal = Cross(arm, r.normal);
-    F4 angular = Mul(s.invInertia, armNormal);
-    float inv = s.invMass * Dot(r.normal * s.linearFactor, r.normal) + Dot(armNormal, angular);
-    if (vn < 0 && inv > 0) {
-      float j = -vn / inv;
-      s.v += r.normal * Splat(j * s.invMass) * s.linearFactor;
-      s.w += angular * Splat(j);
-      r.normalImpulse += r.normal * Splat(j);
+  for (int g = 0; g * 4 < count_; ++g) {
+    WheelLanes& l = lanes_[static_cast<std::size_t>(g)];
+    const int bottomed = LaneBits(l.grounded & (l.length < 0));
+    if (!bottomed) continue;  // the common case: no wheel of the group bottomed out
+    for (int k = 0; k < 4; ++k) {
+      if (!(bottomed >> k & 1)) continue;
+      const WheelRun& r = runs_[static_cast<std::size_t>(g * 4 + k)];
+      F4 arm = Lane(l.contact, k) - s.x;
+      float vn = Dot(s.v + Cross(s.w, arm) - r.groundVelocity, r.normal);
+      F4 armNormal = Cross(arm, r.normal);
+      F4 angular = Mul(s.invInertia, armNormal);
+      float inv = s.invMass * Dot(r.normal * s.linearFactor, r.normal) + Dot(armNormal, angular);
+      if (vn < 0 && inv > 0) {
+        float j = -vn / inv;
+        s.v += r.normal * Splat(j * s.invMass) * s.linearFactor;
+        s.w += angular * Splat(j);
+        SetLane(l.normalImpulse, k, Lane(l.normalImpulse, k) + r.normal * Splat(j));
+      }
     }
   }
 }
 
 void WheelSolver::PrepareTyres() {
   const Chassis& s = chassis_;
-  const float h = h_;
-  F4 linear = Splat(s.invMass) * s.linearFactor;
-  const Lanes3 x = Splat3(s.x), v = Splat3(s.v), w = Splat3(s.w), linear3 = Splat3(linear);
+  const F4 h = Splat(h_);
+  const Lanes3 x = Splat3(s.x), v = Splat3(s.v), w = Splat3(s.w), linear3 = Splat3(s.linearRoot);
   for (int g = 0; g * 4 < count_; ++g) {
-    const WheelLanes& l = lanes_[static_cast<std::size_t>(g)];
-    WheelRun* run = &runs_[static_cast<std::size_t>(g * 4)];
-    const int n = std::min(4, count_ - g * 4);
+    WheelLanes& l = lanes_[static_cast<std::size_t>(g)];
     // Tyre frame on the ground, steer included.
     const Lanes3 axle = Mul(s.rotationLanes, l.steeredAxle);
     Lanes3 side = axle - l.normal * Dot(l.normal, axle);
     const F4 sideLen2 = Dot(side, side);
-    const I4 active = l.grounded & (sideLen2 >= 1e-10f);
-    side = side / Sqrt(Max(sideLen2, Splat(1e-10f)));
+    l.active = l.grounded & (sideLen2 >= 1e-10f);
+    const int active = LaneBits(l.active);
+    side = side * (1.0f / Sqrt(Max(sideLen2, Splat(1e-10f))));
     Lanes3 fwd = Cross(side, l.normal);
     fwd = Select(Dot(fwd, Mul(s.rotationLanes, l.steeredForward)) < 0, -fwd, fwd);
 
-    // The chassis' answer to a unit impulse along each direction at the contact.
+    // The chassis' answer to a unit impulse along each direction at the contact, in the scaled
+    // velocity space: linear, and angular through the arm.
     const Lanes3 arm = l.contact - x;
-    const Lanes3 armForward = Cross(arm, fwd), armSide = Cross(arm, side);
     const Lanes3 linearForward = fwd * linear3, linearSide = side * linear3;
-    const Lanes3 angularForward = Mul(s.invInertiaLanes, armForward), angularSide = Mul(s.invInertiaLanes, armSide);
-    const F4 invMassForward = PairSum(linearForward * fwd + armForward * angularForward);
-    const F4 invMassSide = PairSum(linearSide * side + armSide * angularSide);
-    const F4 groundForward = PairSum(fwd * l.groundVelocity), groundSide = PairSum(side * l.groundVelocity);
+    const Lanes3 angularForward = Mul(s.inertiaRootTLanes, Cross(arm, fwd));
+    const Lanes3 angularSide = Mul(s.inertiaRootTLanes, Cross(arm, side));
+    const F4 invMassForward = PairSum(linearForward * linearForward + angularForward * angularForward);
+    const F4 invMassSide = PairSum(linearSide * linearSide + angularSide * angularSide);
 
     const Lanes3 vc = v + Cross(w, arm) - l.groundVelocity;
     const F4 vx = PairSum(fwd * vc), vy = PairSum(side * vc);
@@ -523,51 +552,52 @@ void WheelSolver::PrepareTyres() {
 
     // Grip limits from the curves, and the mass each direction's impulse moves.
     const F4 gripLoad = Min(l.load, Splat(maxGripLoad_)) * h;
-    const F4 peakX = gripLoad * l.peakGripX, peakY = gripLoad * l.peakGripY;
-    F4 maxX = atRest ? peakX : gripLoad * Evaluate(l.forwardFriction, slip);
-    const F4 maxY = atRest ? peakY : gripLoad * Evaluate(l.sidewaysFriction, slipAngle);
+    F4 maxX = gripLoad * (atRest ? l.peakGripX : Evaluate(l.forwardFriction, slip));
+    const F4 grip = gripLoad * (atRest ? l.peakGripY : Evaluate(l.sidewaysFriction, slipAngle));
     maxX = l.locked ? Min(maxX, l.excess) : maxX;
+    // A tyre that does not grip has no grip to give: its row then pushes nothing, and the
+    // passes need not look which rows grip.
+    maxX = l.active ? maxX : F4{};
+    const F4 maxY = l.active ? grip : F4{};
     // A chassis that impulses do not move (kinematic) gets an immense mass: the clamps then
     // give the full grip against the slide, as the curves allow.
     const F4 immovable = Splat(1e30f);
     const F4 massForward = l.locked ? Reciprocal(invMassForward, immovable) : 1.0f / (l.rollingInvMass + invMassForward);
     const F4 massSide = Reciprocal(invMassSide, immovable);
-    // A locked wheel aims at no sliding, and the road does not turn it.
+    // The forward impulse aims at the wheel's surface speed, and the road turns the wheel as it
+    // pushes; a locked wheel aims at no sliding, and the road does not turn it.
     const F4 surfaceFactor = l.locked ? F4{} : l.radius;
-    const F4 spinPerImpulse = l.locked ? F4{} : l.spinPerRoadImpulse;
-    const I4 ellipse = (peakX > 0) & (peakY > 0);
-    const F4 invPeakX = ellipse ? Reciprocal(peakX, F4{}) : F4{}, invPeakY = ellipse ? Reciprocal(peakY, F4{}) : F4{};
+    l.spinPerImpulse = l.locked ? F4{} : l.spinPerRoadImpulse;
+    const F4 aimForward = l.omega * surfaceFactor - vx;
+    const F4 invGripLoad = Reciprocal(gripLoad, F4{});
 
-    // Straight into the four wheels' rows, a lane past the last wheel included (runs_ holds
-    // whole groups): the passes read only the rows of tyres that grip.
-    using R = WheelRun;
-    Transpose(armForward, run, &R::armForward);
-    Transpose(armSide, run, &R::armSide);
-    Transpose(linearForward, run, &R::linearForward);
-    Transpose(linearSide, run, &R::linearSide);
-    Transpose(angularForward, run, &R::angularForward);
-    Transpose(angularSide, run, &R::angularSide);
-    Pairs(groundForward, groundSide, run, &R::groundSpeed);
-    Pairs(maxX, maxY, run, &R::limit);
-    Pairs(-maxX, -maxY, run, &R::negLimit);
-    Pairs(massForward, massSide, run, &R::mass);
-    Pairs(invPeakX, invPeakY, run, &R::invPeak);
+    // Straight into the four wheels' rows, a lane past the last wheel included (tyres_ holds
+    // whole groups).
+    TyreRow* row = &tyres_[static_cast<std::size_t>(g * 4)];
+    using R = TyreRow;
+    Transpose(linearForward, row, &R::linearForward);
+    Transpose(linearSide, row, &R::linearSide);
+    Transpose(angularForward, row, &R::angularForward);
+    Transpose(angularSide, row, &R::angularSide);
+    Pairs(aimForward * massForward, -vy * massSide, row, &R::reach);
+    Pairs(massForward, massSide, row, &R::mass);
+    Pairs(1.0f - surfaceFactor * l.spinPerImpulse * massForward, Splat(1), row, &R::kept);
+    Pairs(maxX, maxY, row, &R::limit);
+    Pairs(-maxX, -maxY, row, &R::negLimit);
+    Pairs(invGripLoad * l.invPeakGripX, invGripLoad * l.invPeakGripY, row, &R::invPeak);
+    for (int k = 0; k < 4; ++k) row[k].impulse = F4{};  // a tyre that does not grip pushes nothing
+
     // The tyre frame also makes the wheel's hit: it keeps the last one found when none is.
-    F4 fwdOut[4], sideOut[4];
-    Transpose(fwd, fwdOut);
-    Transpose(side, sideOut);
-    for (int k = 0; k < n; ++k) {
-      WheelRun& r = run[k];
-      r.tyreActive = active[k] != 0;
-      r.impulse = F4{};  // a tyre that does not grip this sub-step pushes nothing
-      if (!r.tyreActive) continue;
-      r.side = sideOut[k];
-      r.fwd = fwdOut[k];
-      r.slip = slip[k];
-      r.slipAngle = slipAngle[k];
-      r.surfaceFactor = surfaceFactor[k];
-      r.spinPerImpulse = spinPerImpulse[k];
-      r.omegaStart = r.omega;
+    if (active == 0xF) {
+      l.hitFwd = fwd;
+      l.hitSide = side;
+      l.slip = slip;
+      l.slipAngle = slipAngle;
+    } else if (active) {
+      l.hitFwd = Select(l.active, fwd, l.hitFwd);
+      l.hitSide = Select(l.active, side, l.hitSide);
+      l.slip = l.active ? slip : l.slip;
+      l.slipAngle = l.active ? slipAngle : l.slipAngle;
     }
   }
 }
@@ -575,48 +605,62 @@ void WheelSolver::PrepareTyres() {
 void WheelSolver::SolveTyres() {
   // A few passes over the wheels one after another. Each wheel's impulse is accumulated and
   // clamped over the passes of a sub-step, so the wheels settle together instead of leaving
-  // the last one's correction to disturb the first.
+  // the last one's correction to disturb the first. The passes move the chassis in the scaled
+  // velocity space, from rest: what each tyre aims at is counted from where the sub-step
+  // started. They run over whole groups of rows: a row past the last wheel, like a tyre that
+  // does not grip, has no grip and pushes nothing.
   Chassis& s = chassis_;
-  F4 v = s.v, w = s.w;
+  F4 v{}, w{};
+  TyreRow* const end = tyres_.data() + (count_ + 3) / 4 * 4;
   for (int pass = 0; pass < kTyrePasses; ++pass) {
-    for (int i = 0; i < count_; ++i) {
-      WheelRun& r = runs_[static_cast<std::size_t>(i)];
-      if (!r.tyreActive) continue;
-      // Contact speed along each direction: fwd · (v + w × arm) = fwd · v + (arm × fwd) · w.
-      F4 speed = PairSum(r.fwd * v + r.armForward * w, r.side * v + r.armSide * w) - r.groundSpeed;
-      // Forward: the impulse that makes wheel and ground surface speeds equal, and no more
-      // (a locked wheel: that stops the slide). Sideways: the one that stops the slide.
-      F4 target{r.omega * r.surfaceFactor, 0, 0, 0};
-      F4 j = r.impulse + (target - speed) * r.mass;
-      j = Min(Max(j, r.negLimit), r.limit);
-      F4 e = j * r.invPeak;
-      e *= e;
-      float ellipse = e[0] + e[1];
-      if (ellipse > 1) j *= Splat(1.0f / std::sqrt(ellipse));  // both directions share the grip
-      F4 d = j - r.impulse;
-      r.impulse = j;
-      float dx = d[0], dy = d[1];
-      r.omega -= dx * r.spinPerImpulse;
-      F4 sx = Splat(dx), sy = Splat(dy);
-      v += r.linearForward * sx + r.linearSide * sy;
-      w += r.angularForward * sx + r.angularSide * sy;
+    for (TyreRow* group = tyres_.data(); group != end; group += 4) {
+#pragma GCC unroll 4
+      for (int k = 0; k < 4; ++k) {
+        TyreRow& r = group[k];
+        // The contact speed the passes so far added, along each direction.
+        F4 speed = PairSum(r.linearForward * v + r.angularForward * w, r.linearSide * v + r.angularSide * w);
+        // Forward: the impulse that makes wheel and ground surface speeds equal, and no more
+        // (a locked wheel: that stops the slide). Sideways: the one that stops the slide. The
+        // speed joins last, so the chain from one tyre's impulse to the next is short.
+        F4 j = (r.impulse * r.kept + r.reach) - speed * r.mass;
+        j = Min(Max(j, r.negLimit), r.limit);
+        F4 e = j * r.invPeak;
+        e *= e;
+        float ellipse = e[0] + e[1];
+        if (ellipse > 1) j *= Splat(1.0f) / Sqrt(Splat(ellipse));  // both directions share the grip
+        F4 d = j - r.impulse;
+        r.impulse = j;
+        F4 sx = Splat(d[0]), sy = Splat(d[1]);
+        v += r.linearForward * sx + r.linearSide * sy;
+        w += r.angularForward * sx + r.angularSide * sy;
+      }
     }
   }
-  s.v = v;
-  s.w = w;
+  s.v += s.linearRoot * v;
+  s.w += Mul(s.inertiaRoot, w);
 }
 
 void WheelSolver::FinishTyres() {
-  for (int i = 0; i < count_; ++i) {
-    WheelRun& r = runs_[static_cast<std::size_t>(i)];
-    if (!r.grounded) continue;
-    // A braked wheel the road turned past zero stands instead.
-    if (r.tyreActive && r.brakeImpulse > 0 && r.omegaStart != 0 && Sign(r.omega) != Sign(r.omegaStart))
-      r.omega = 0;
-    if (r.groundBody) {
-      F4 tyre = r.fwd * Splat(r.impulse[0]) + r.side * Splat(r.impulse[1]);
-      r.groundImpulse -= r.normalImpulse + tyre;
-      r.groundImpulsePoint = r.contact;
+  for (int g = 0; g * 4 < count_; ++g) {
+    WheelLanes& l = lanes_[static_cast<std::size_t>(g)];
+    WheelRun* run = &runs_[static_cast<std::size_t>(g * 4)];
+    F4 forward, sideways;
+    Unpair(&tyres_[static_cast<std::size_t>(g * 4)], &TyreRow::impulse, forward, sideways);
+    // The road turned each wheel by what its tyre pushed; a braked wheel it turned past zero
+    // stands instead.
+    const F4 start = l.omega;
+    const F4 omega = start - l.spinPerImpulse * forward;
+    // With start ≠ 0 the signs differ when omega is 0 or on the other side of it.
+    const I4 reversed = l.active & (l.brakeImpulse > 0) & (start != 0) & ((omega == 0) | ((omega > 0) ^ (start > 0)));
+    l.omega = reversed ? F4{} : omega;
+    const int pushes = LaneBits(l.grounded & l.pushesGround);
+    if (!pushes) continue;
+    for (int k = 0; k < 4; ++k) {
+      if (!(pushes >> k & 1)) continue;
+      WheelRun& r = run[k];
+      F4 tyre = Lane(l.hitFwd, k) * Splat(forward[k]) + Lane(l.hitSide, k) * Splat(sideways[k]);
+      r.groundImpulse -= Lane(l.normalImpulse, k) + tyre;
+      r.groundImpulsePoint = Lane(l.contact, k);
     }
   }
 }
@@ -625,14 +669,28 @@ void WheelSolver::Advance() {
   Chassis& s = chassis_;
   const float h = h_;
   s.x += s.v * Splat(h);
-  Quat spinQ(0, s.w[0], s.w[1], s.w[2]);
-  s.q = glm::normalize(s.q + spinQ * s.q * (0.5f * h));
-  // Only the lanes read the rotation within the step: the columns are made again with the next
-  // step's chassis.
-  s.rotationLanes = SplatMatrix(glm::mat3_cast(s.q));
-  for (int i = 0; i < count_; ++i) {
-    WheelRun& r = runs_[static_cast<std::size_t>(i)];
-    r.spin += r.omega * h;
+  // q += ½ (0, w) q h, with (0, w) q = (q.w w + w × q.xyz, −w · q.xyz), then normalised.
+  const F4 hw = s.w * Splat(0.5f * h);  // its spare lane is 0, so is the cross product's
+  F4 q = s.orientation;
+  F4 dq = hw * Splat(q[3]) + Cross(hw, q);
+  dq[3] = -Dot(hw, q);
+  q += dq;
+  F4 q2 = q * q;
+  q2 += __builtin_shufflevector(q2, q2, 2, 3, 0, 1);
+  const float norm2 = q2[0] + q2[1];
+  q = norm2 > 0 ? q * (Splat(1.0f) / Sqrt(Splat(norm2))) : F4{0, 0, 0, 1};  // as glm::normalize
+  s.orientation = q;
+  // Only the lanes read the rotation within the step (the columns are made again with the
+  // next step's chassis): its matrix, entry by entry into all lanes.
+  const float x = q[0], y = q[1], z = q[2], qw = q[3];
+  const float xx = x * x, yy = y * y, zz = z * z, xy = x * y, xz = x * z, yz = y * z;
+  const float wx = qw * x, wy = qw * y, wz = qw * z;
+  s.rotationLanes = {Splat(1 - 2 * (yy + zz)), Splat(2 * (xy + wz)),     Splat(2 * (xz - wy)),
+                     Splat(2 * (xy - wz)),     Splat(1 - 2 * (xx + zz)), Splat(2 * (yz + wx)),
+                     Splat(2 * (xz + wy)),     Splat(2 * (yz - wx)),     Splat(1 - 2 * (xx + yy))};
+  for (int g = 0; g * 4 < count_; ++g) {
+    WheelLanes& l = lanes_[static_cast<std::size_t>(g)];
+    l.spin += l.omega * Splat(h);
   }
 }
 
@@ -646,22 +704,24 @@ void WheelSolver::StoreResults(BodySlot& b) {
   }
   for (int i = 0; i < count_; ++i) {
     WheelRun& r = runs_[static_cast<std::size_t>(i)];
+    const WheelLanes& l = lanes_[static_cast<std::size_t>(i / 4)];
+    const int k = i % 4;
     WheelCollider& wc = *r.wc;
-    wc.omega_ = r.omega;
+    wc.omega_ = l.omega[k];
     // The spin angle only poses the wheel: wrapped once a step, not once a sub-step.
-    wc.spinAngle_ = std::remainder(r.spin, kTwoPi);
-    wc.travel_ = r.travel;
-    wc.grounded_ = r.grounded;
-    if (r.grounded) {
+    wc.spinAngle_ = std::remainder(l.spin[k], kTwoPi);
+    wc.travel_ = l.travel[k];
+    wc.grounded_ = l.grounded[k] != 0;
+    if (wc.grounded_) {
       // The hit of the last sub-step.
       WheelHit& hit = wc.hit_;
-      hit.point = ToVec3(r.contact);
+      hit.point = ToVec3(Lane(l.contact, k));
       hit.normal = ToVec3(r.normal);
-      hit.forwardDir = ToVec3(r.fwd);
-      hit.sidewaysDir = ToVec3(r.side);
-      hit.force = r.load;
-      hit.forwardSlip = r.slip;
-      hit.sidewaysSlip = r.slipAngle;
+      hit.forwardDir = ToVec3(Lane(l.hitFwd, k));
+      hit.sidewaysDir = ToVec3(Lane(l.hitSide, k));
+      hit.force = l.load[k];
+      hit.forwardSlip = l.slip[k];
+      hit.sidewaysSlip = l.slipAngle[k];
       hit.collider = r.groundCollider ? r.groundCollider->collider : nullptr;
     }
     if (r.slot) {

@@ -8,10 +8,11 @@
 // clamped so that they bring the wheel's slip to zero at most, never past it: that is what keeps
 // a car at rest still and lets braked wheels lock without jitter, however many sub-steps run.
 //
-// Within a sub-step, the integrate and prepare stages work out four wheels at once, one in each
-// lane of a vector (WheelLanes), adding their terms in the order the one-wheel algebra does, so
-// the figures are those of one wheel after the other. The tyre passes stay one wheel after the
-// other: each wheel's impulse changes the chassis the next one reads.
+// Within a sub-step, every stage but the tyre passes works out four wheels at once, one in each
+// lane of a vector (WheelLanes); the suspension's impulses are summed across the lanes and
+// pushed into the chassis once. The tyre passes stay one wheel after the other: each wheel's
+// impulse changes the chassis the next one reads. The wheels' state between sub-steps (spin,
+// travel, the hit) lives in the lanes too, and goes back to the components once a step.
 //
 // A step runs in named stages, in this order, over the state they share below:
 //   per step      LoadChassis, CastWheels
@@ -37,8 +38,12 @@ struct Lanes3 {
   F4 x{}, y{}, z{};
 };
 // A tyre's friction curve (WheelFrictionCurve), four wheels side by side.
+// Worked out once a step: the extremum slip and the easing span inverted, the values with the
+// stiffness taken in, and which parts of the curve it has.
 struct CurveLanes {
-  F4 extremumSlip{}, extremumValue{}, asymptoteSlip{}, asymptoteValue{}, stiffness{};
+  F4 extremumSlip{}, asymptoteSlip{}, invExtremumSlip{}, invSpan{};
+  F4 extremumValue{}, asymptoteValue{}, easeRise{};  // × stiffness; easeRise: asymptote − extremum
+  I4 rises{}, eases{};
 };
 
 class WheelSolver {
@@ -52,15 +57,22 @@ class WheelSolver {
   // The chassis as the wheels see it during the sub-steps. Vectors are world-space.
   struct Chassis {
     F4 x{}, v{}, w{};
-    Quat q{1, 0, 0, 0};
+    Quat q{1, 0, 0, 0};          // at the start of the step
+    F4 orientation{0, 0, 0, 1};  // q as (x, y, z, w), turned sub-step by sub-step
     std::array<F4, 3> rotation{};  // columns of q's matrix at the start of the step
     float invMass = 0;
     F4 linearFactor{1, 1, 1, 0};
     std::array<F4, 3> invInertia{};  // columns
-    // Both matrices again, each entry in all four lanes (column by column), for the stages
+    // Square roots of the inverse mass and inertia: invMass · linearFactor = linearRoot²
+    // lane by lane, and invInertia = inertiaRoot · inertiaRootᵀ (columns). The tyre passes
+    // work in the velocity space they scale, where one vector a direction both measures the
+    // contact speed and takes the impulse.
+    F4 linearRoot{};
+    std::array<F4, 3> inertiaRoot{};
+    // The matrices again, each entry in all four lanes (column by column), for the stages
     // that work on four wheels at once: the rotation turned once a sub-step, the inverse
-    // inertia once a step.
-    std::array<F4, 9> rotationLanes{}, invInertiaLanes{};
+    // inertia's root (transposed) once a step.
+    std::array<F4, 9> rotationLanes{}, inertiaRootTLanes{};
   };
 
   struct WheelRun {
@@ -85,37 +97,32 @@ class WheelSolver {
     F4 groundVelocity{};
     btRigidBody* groundBody = nullptr;  // simulated ground, pushed back
     ColliderSlot* groundCollider = nullptr;
-    // Per sub-step (whether the brake holds it and the brake impulse left once the wheel stands
-    // live in the lanes).
-    float length = 0;  // wheel centre below the hard point
-    float load = 0;    // suspension force, N
-    F4 contact{};
-    F4 normalImpulse{};
-    bool tyreActive = false;
-    F4 fwd{0, 0, 1, 0}, side{1, 0, 0, 0};  // tyre frame on the ground
-    float slip = 0, slipAngle = 0;
-    // How the chassis answers a unit tyre impulse along fwd and side, and what turns its spin
-    // into contact speed: they hold for the passes of a sub-step.
-    F4 linearForward{}, linearSide{};    // change of velocity
-    F4 angularForward{}, angularSide{};  // change of spin
-    F4 armForward{}, armSide{};          // contact arm × direction
-    // What each pass needs, worked out once a sub-step, as pairs (forward, side, 0, 0): the
-    // ground's own speed; the mass the tyre's impulse moves (forward the wheel's own inertia
-    // at the road included, unless the brake holds it); the grip limits, N·s; the grip
-    // ellipse's axes inverted (0: no ellipse). Then the impulses accumulated over the passes.
-    F4 groundSpeed{}, mass{}, limit{}, invPeak{};
-    F4 negLimit{};  // −limit, so the passes clamp without negating
-    F4 impulse{};
-    // How much of the wheel's surface speed the forward impulse aims at (0 for a locked wheel,
-    // which aims at no sliding), and the wheel's spin per unit forward impulse.
-    float surfaceFactor = 0, spinPerImpulse = 0;
-    float omegaStart = 0;
-    // Results.
-    float omega = 0, spin = 0, travel = 0;
-    bool grounded = false;
+    // What the tyres did to a ground that moves.
     F4 groundImpulse{};
     F4 groundImpulsePoint{};
   };
+
+  // A tyre's row for the passes of a sub-step (the sub-step's other figures live in the lanes),
+  // sixteen vectors so that a row is found with one shift.
+  // A tyre's row for the passes of a sub-step (the sub-step's other figures live in the lanes),
+  // a power of two in size so that a row is found with one shift.
+  struct alignas(256) TyreRow {
+    // Along fwd and side, in the scaled velocity space of the chassis (Chassis::linearRoot,
+    // inertiaRoot): how the chassis' change of velocity makes contact speed, and how a unit
+    // tyre impulse changes it, linear and angular parts.
+    F4 linearForward{}, linearSide{}, angularForward{}, angularSide{};
+    // As pairs (forward, side, ·, ·), lanes 2 and 3 unused: the impulse that would bring the
+    // contact from where the sub-step started to the speed it aims at (forward the wheel's
+    // surface speed, sideways no sliding); the mass the tyre's impulse moves (forward the
+    // wheel's own inertia at the road included, unless the brake holds it); the share of the
+    // impulse so far that a pass keeps (forward less than all of it, since the road turned the
+    // wheel by that impulse and moved the aim); the grip limits, N·s; the grip ellipse's axes
+    // inverted (0: no ellipse). Then the impulses accumulated over the passes.
+    F4 reach{}, mass{}, kept{}, limit{}, invPeak{};
+    F4 negLimit{};  // −limit, so the passes clamp without negating
+    F4 impulse{};
+  };
+  static_assert(sizeof(TyreRow) == 256, "a tyre row is padded to sixteen vectors");
 
   // Per step: copy the chassis out of Bullet and choose the sub-step. False: the body sleeps
   // and nobody drives it, so the step is skipped.
@@ -147,16 +154,24 @@ class WheelSolver {
   struct WheelLanes {
     Lanes3 anchor, up, steeredForward, steeredAxle;
     Lanes3 point, normal{{}, {1, 1, 1, 1}, {}}, groundVelocity;
-    I4 hasGround{};
+    I4 hasGround{}, pushesGround{};  // pushesGround: the ground is a simulated body
     F4 radius{1, 1, 1, 1}, travelMax{}, inertia{1, 1, 1, 1};
-    F4 spinDrive{}, spinDamping{1, 1, 1, 1}, brakeImpulse{}, brakeStop{};
+    F4 spinDrive{}, invSpinDamping{1, 1, 1, 1}, brakeImpulse{}, brakeStop{};
     F4 spring{}, damper{}, targetCompression{};
+    // The grip ellipse's axes per unit of load inverted (0: the tyre has no ellipse).
+    F4 invPeakGripX{}, invPeakGripY{};
     F4 peakGripX{}, peakGripY{}, rollingInvMass{}, spinPerRoadImpulse{};
     CurveLanes forwardFriction, sidewaysFriction;
-    // Per sub-step (omega: the spin the tyres start from).
-    I4 grounded{}, locked{};
-    F4 omega{}, load{}, excess{};
-    Lanes3 contact;
+    // The wheel's state over the sub-steps: its spin, rad/s, and spin angle, rad.
+    F4 omega{}, spin{};
+    // Per sub-step.
+    I4 grounded{}, locked{}, active{};
+    F4 load{}, excess{}, length{}, travel{};
+    F4 spinPerImpulse{};  // the wheel's change of spin per unit forward impulse
+    Lanes3 contact, normalImpulse;
+    // The hit a wheel reports: the tyre frame and slips of the last sub-step its tyre gripped.
+    Lanes3 hitFwd{{}, {}, {1, 1, 1, 1}}, hitSide{{1, 1, 1, 1}, {}, {}};
+    F4 slip{}, slipAngle{};
   };
   static constexpr int kLaneGroups = kMaxWheels / 4;
   static_assert(kMaxWheels % 4 == 0, "the lanes write whole groups of four rows");
@@ -164,6 +179,7 @@ class WheelSolver {
   void FillLanes();
 
   std::array<WheelRun, kMaxWheels> runs_;
+  std::array<TyreRow, kMaxWheels> tyres_;
   std::array<WheelLanes, kLaneGroups> lanes_;
   int count_ = 0;
   Chassis chassis_;

@@ -69,7 +69,7 @@ uint64_t RunScene() {
 // model or the frame that moves anything by one bit changes it; so does a change in the order
 // of floating-point work (the wheel solver's vector algebra). If that change is meant, put the
 // new value here in the same commit and say why in its message.
-constexpr uint64_t kExpectedTrajectoryHash = 0xd88b2f3ae82df2beull;
+constexpr uint64_t kExpectedTrajectoryHash = 0x8e5498321d999791ull;
 
 TEST(DeterminismTest, SameInputsSameTrajectory) {
   uint64_t first = RunScene();

@@ -466,6 +466,59 @@ TEST_F(WheelTest, MotorTorqueWakesASleepingCar) {
 
 // The solver holds 16 wheels a body. A 17th is a broken scene: a build with GW_ASSERTS stops at
 // it; a release build drives on the first 16, ignores the rest and says so once, naming the body.
+// Six wheels fill one group of four lanes and half of a second: the lanes and tyre rows past
+// the last wheel must push nothing. The car rests still and level on a sixth of its weight a
+// wheel, and driven on all six accelerates as six wheels' torque moves it.
+TEST_F(WheelTest, SixWheelsRestAndAccelerateAsSix) {
+  constexpr int kWheels = 6;
+  constexpr float kTorque = 300.0f;  // N·m a wheel, well inside the grip
+  Ground();
+  Entity* root = Make("Six", Vec3(0, kRestHeight + 0.01f, 0));
+  AddBox(root, Vec3(1.8f, 0.6f, 4.2f), Vec3(0, 0.6f, 0));
+  Rigidbody* rb = AddBody(root, kMass);
+  rb->angularDrag = 0;
+  rb->sleepThreshold = 0;
+  rb->SetCenterOfMass(Vec3(0, 0.35f, 0));
+  std::vector<WheelCollider*> wheels;
+  for (int i = 0; i < kWheels; ++i) {
+    Entity* w = Make("W" + std::to_string(i), Vec3(0), math::Identity(), &root->transform());
+    w->transform().SetLocalPosition(Vec3(i % 2 == 0 ? -0.8f : 0.8f, 0, 1.3f * static_cast<float>(1 - i / 2)));
+    auto* wc = w->AddComponent<WheelCollider>();
+    wc->center = Vec3(0, 0.45f, 0);
+    wc->ConfigureVehicleSubsteps(5, 20, 20);
+    wheels.push_back(wc);
+  }
+  Seconds(2);
+  const Vec3 start = root->transform().position();
+  Seconds(5);
+  const Vec3 drift = root->transform().position() - start;
+  const float expected = 0.4f * 0.3f + kMass * kG / (kWheels * 50000.0f);
+  float worst = 0;
+  for (auto* w : wheels) {
+    EXPECT_TRUE(w->isGrounded());
+    Vec3 p;
+    Quat q;
+    w->GetWorldPose(p, q);
+    const float compression = 0.3f - glm::dot(w->transform().TransformPoint(w->center) - p, w->transform().up());
+    worst = std::max(worst, std::abs(compression - expected));
+  }
+  const float tilt = 1.0f - glm::dot(root->transform().up(), math::kUp);
+  Figure("six: drift over 5 s (m)", glm::length(drift));
+  Figure("six: worst compression error (m)", worst);
+  Figure("six: tilt (1 - cos)", tilt);
+  EXPECT_LT(glm::length(drift), 0.001f);
+  EXPECT_LT(worst, 0.002f);
+  EXPECT_LT(tilt, 1e-5f);
+
+  for (auto* w : wheels) w->motorTorque = kTorque;
+  Seconds(3);
+  const float v = glm::dot(rb->velocity(), root->transform().forward());
+  const float a = kWheels * kTorque / kRadius / (kMass + kWheels * kWheelInertia / (kRadius * kRadius));
+  Figure("six: v(3 s) (m/s)", v);
+  Figure("six: expected (m/s)", a * 3.0f);
+  EXPECT_NEAR(v, a * 3.0f, 0.03f * a * 3.0f);
+}
+
 TEST_F(WheelTest, MoreWheelsThanTheSolverHoldsAreReportedOnce) {
   constexpr int kWheels = 17;
   Ground();
