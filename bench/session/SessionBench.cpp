@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "autopilot/Autopilot.h"
@@ -47,43 +48,75 @@ void BM_SessionFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SessionFrame)->Unit(benchmark::kMicrosecond);
 
+// Counts the heap allocations of `frames` frames one by one and reports them; the first second
+// is shown apart: that is where the scene warms up (first shots, first effects out of their pools).
+void CountAllocations(benchmark::State& state, testing::World& w, int frames) {
+  std::vector<long> perFrame(static_cast<std::size_t>(frames));
+  for (int f = 0; f < frames; ++f) {
+    // GW_BENCH_TRACE=2 prints a backtrace of each allocation after the first second.
+    const bool trace = f >= 60 && std::getenv("GW_BENCH_TRACE") && std::string_view(std::getenv("GW_BENCH_TRACE")) == "2";
+    if (trace) std::fprintf(stderr, "==== frame %d\n", f);
+    bench::TraceAllocations(trace);
+    long before = bench::AllocationCount();
+    w.Step(1);
+    perFrame[static_cast<std::size_t>(f)] = bench::AllocationCount() - before;
+  }
+  bench::TraceAllocations(false);
+  long firstSecond = 0, after = 0, worst = 0, allocating = 0;
+  for (int f = 0; f < frames; ++f) {
+    long n = perFrame[static_cast<std::size_t>(f)];
+    if (f < 60) {
+      firstSecond += n;
+      continue;
+    }
+    after += n;
+    // GW_BENCH_TRACE=1 names the frames that allocate, to hunt them down.
+    if (n && std::getenv("GW_BENCH_TRACE")) std::fprintf(stderr, "frame %d: %ld\n", f, n);
+    worst = std::max(worst, n);
+    allocating += n > 0;
+  }
+  state.counters["first_second"] = static_cast<double>(firstSecond);
+  state.counters["after_first_second"] = static_cast<double>(after);
+  state.counters["per_frame_after"] = static_cast<double>(after) / static_cast<double>(frames - 60);
+  state.counters["worst_frame"] = static_cast<double>(worst);
+  state.counters["frames_allocating"] = static_cast<double>(allocating);
+}
+
 // Heap allocations of a played session, frame by frame: from the first frame after the start tap,
-// through the autopilot's pause and continue, to 5 s after it. The first second of play is shown
-// apart: that is where the scene warms up (first shots, first effects out of their pools).
+// through the autopilot's pause and continue, to 5 s after it.
 void BM_SessionAllocations(benchmark::State& state) {
   for (auto _ : state) {
     auto w = StartSession();
     Autopilot* pilot = w->scene().FindObjectOfType<Autopilot>();
     while (!pilot->started) w->Step(1);
-    const int frames = static_cast<int>((pilot->pauseAfter + pilot->pauseLength + 5.0f) * 60.0f);
-    std::vector<long> perFrame(static_cast<std::size_t>(frames));
-    for (int f = 0; f < frames; ++f) {
-      long before = bench::AllocationCount();
-      w->Step(1);
-      perFrame[static_cast<std::size_t>(f)] = bench::AllocationCount() - before;
-    }
-    long firstSecond = 0, after = 0, worst = 0, allocating = 0;
-    for (int f = 0; f < frames; ++f) {
-      long n = perFrame[static_cast<std::size_t>(f)];
-      if (f < 60) {
-        firstSecond += n;
-        continue;
-      }
-      after += n;
-      // GW_BENCH_TRACE=1 names the frames that allocate, to hunt them down.
-      if (n && std::getenv("GW_BENCH_TRACE")) std::fprintf(stderr, "frame %d: %ld\n", f, n);
-      worst = std::max(worst, n);
-      allocating += n > 0;
-    }
-    state.counters["first_second"] = static_cast<double>(firstSecond);
-    state.counters["after_first_second"] = static_cast<double>(after);
-    state.counters["per_frame_after"] = static_cast<double>(after) / static_cast<double>(frames - 60);
-    state.counters["worst_frame"] = static_cast<double>(worst);
-    state.counters["frames_allocating"] = static_cast<double>(allocating);
-    state.counters["paused_once"] = pilot && pilot->pausedOnce ? 1 : 0;
+    CountAllocations(state, *w, static_cast<int>((pilot->pauseAfter + pilot->pauseLength + 5.0f) * 60.0f));
+    state.counters["paused_once"] = pilot->pausedOnce ? 1 : 0;
   }
 }
 BENCHMARK(BM_SessionAllocations)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The arena fought over by the autopilot: from the start tap, through the pause, for 90 s of play
+// in all, with enemies coming out of their doors and dying, crates falling and the gun firing.
+// The car cannot die, so the window is one session (a game over would load the level again).
+void BM_ArenaAllocations(benchmark::State& state) {
+  RegisterPlatformTypes();
+  RegisterGameTypes();
+  for (auto _ : state) {
+    testing::World w;
+    w.LoadScene("arena");
+    auto* pilot = w.scene().CreateEntity("Autopilot")->AddComponent<Autopilot>();
+    while (!pilot->started) w.Step(1);
+    w.Step(1);
+    if (PlayerHealth* car = PlayerHealth::instance()) car->unlimHealth = true;
+    CountAllocations(state, w, 90 * 60);
+    state.counters["paused_once"] = pilot->pausedOnce ? 1 : 0;
+    state.counters["kills"] = pilot->kills;
+    state.counters["shots"] = pilot->shots;
+    state.counters["crates"] = pilot->crates;
+    state.counters["enemies_alive"] = static_cast<int>(ArenaSpawner::aiC);
+  }
+}
+BENCHMARK(BM_ArenaAllocations)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Scene load to the end of the first frame, headless (GW_BENCH_SCENE, default the session scene).
 void BM_SceneLoadToFirstFrame(benchmark::State& state) {

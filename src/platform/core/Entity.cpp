@@ -103,14 +103,10 @@ void Entity::SendMessage(MessageId id, const MessageArg& arg, SendMessageOptions
 }
 
 void Entity::AppendTree(std::vector<Entity*>& out) const {
-  std::vector<const Entity*> stack{this};
-  while (!stack.empty()) {
-    const Entity* e = stack.back();
-    stack.pop_back();
-    out.push_back(const_cast<Entity*>(e));
-    auto& ch = e->transform_->children();
-    for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->entity());
-  }
+  // Depth first by recursion: no work list of its own, so the callers' kept buffers are the only
+  // storage (hierarchies are a few levels deep).
+  out.push_back(const_cast<Entity*>(this));
+  for (const Transform* child : transform_->children()) child->entity().AppendTree(out);
 }
 
 void Entity::BroadcastMessage(std::string_view name, MessageArg arg, SendMessageOptions opt) const {
