@@ -12,7 +12,7 @@ std::atomic<long> gAllocations{0};
 std::atomic<bool> gTrace{false};
 thread_local bool tInTrace = false;  // backtrace() may allocate itself on its first call
 
-void Trace() {
+__attribute__((noinline)) void Trace() {
   if (tInTrace) return;
   tInTrace = true;
   void* frames[24];

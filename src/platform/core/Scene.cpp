@@ -54,6 +54,16 @@ class Scene::TreeScope {
 };
 
 Scene::Scene(Engine& engine) : engine_(engine) {
+  // Room for a busy level from the start: these lists only ever grow to their high-water mark,
+  // and each new mark reached in play would be a trip to the heap in the middle of a fight.
+  entities_.reserve(8192);
+  for (auto& l : lists_) l.reserve(2048);
+  pendingStarts_.reserve(512);
+  startsScratch_.reserve(512);
+  invokes_.reserve(1024);
+  routines_.reserve(1024);
+  destroys_.reserve(512);
+  dueDestroys_.reserve(512);
   trees_.reserve(256);
   clonePairs_.reserve(64);
   cloneMap_.reserve(64);
