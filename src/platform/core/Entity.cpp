@@ -11,6 +11,7 @@ Entity::Entity(Scene& scene, std::string n) : name(std::move(n)), scene_(&scene)
   t->entity_ = this;
   t->type_ = &Transform::StaticType();
   transform_ = t.get();
+  typeBits_ = TypeBits(Transform::StaticType());
   components_.push_back(std::move(t));
 }
 
@@ -55,6 +56,7 @@ Component* Entity::AddComponent(const TypeInfo& type) {
   c->entity_ = this;
   c->type_ = &type;
   components_.emplace_back(c);
+  typeBits_ |= TypeBits(type);
   scene_->OnComponentAdded(c);
   return c;
 }

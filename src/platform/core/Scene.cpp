@@ -248,6 +248,7 @@ Entity* Scene::CloneTree(const Entity& src, Transform* parent, std::vector<std::
     c->type_ = &type;
     c->enabled_ = sc->enabled_;
     e->components_.emplace_back(c);
+    e->typeBits_ |= TypeBits(type);
     map.emplace_back(const_cast<Component*>(sc), c);
   }
   for (Transform* ch : src.transform_->children_) CloneTree(ch->entity(), e->transform_, map);
@@ -463,9 +464,10 @@ void Scene::UnloadForSceneChange() {
 
 void Scene::VisitComponents(const TypeInfo& type, bool includeInactive,
                             const std::function<bool(Component*)>& fn) const {
+  const uint64_t bit = TypeBit(type);
   for (std::size_t i = 0; i < entities_.size(); ++i) {
     Entity* e = entities_[i].get();
-    if (!e || e->isTemplate_ || !e->alive_ || e->building_) continue;
+    if (!e || !(e->typeBits_ & bit) || e->isTemplate_ || !e->alive_ || e->building_) continue;
     if (!includeInactive && !e->activeInHierarchy_) continue;
     for (auto& c : e->components_)
       if (c->GetType().IsA(type) && !fn(c.get())) return;
