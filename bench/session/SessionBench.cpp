@@ -1,5 +1,8 @@
-// A whole session headless: frame cost, heap allocations per frame once running, peak memory.
-//   bench_session --benchmark_counters_tabular=true   (GW_BENCH_SCENE=name picks the scene)
+// A whole session headless: frame cost, heap allocations per frame once running (the session
+// scene and the fought-over arena), the arena's frame beside the libraries' floor, cost per
+// simulated second by enemy count, scene load, peak memory. Run it pinned to one core:
+//   taskset -c 0 bench_session --benchmark_counters_tabular=true   (GW_BENCH_SCENE=name picks the scene)
+// GW_BENCH_TRACE=1 names the frames that allocate, GW_BENCH_TRACE=2 prints each allocation's stack.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
