@@ -1,5 +1,8 @@
-// A whole session headless: frame cost, heap allocations per frame once running, peak memory.
-//   bench_session --benchmark_counters_tabular=true   (GW_BENCH_SCENE=name picks the scene)
+// A whole session headless: frame cost, heap allocations per frame once running (the session
+// scene and the fought-over arena), the arena's frame beside the libraries' floor, cost per
+// simulated second by enemy count, scene load, peak memory. Run it pinned to one core:
+//   taskset -c 0 bench_session --benchmark_counters_tabular=true   (GW_BENCH_SCENE=name picks the scene)
+// GW_BENCH_TRACE=1 names the frames that allocate, GW_BENCH_TRACE=2 prints each allocation's stack.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -7,7 +10,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
+
+#include <btBulletDynamicsCommon.h>
 
 #include "autopilot/Autopilot.h"
 #include "combat/PlayerHealth.h"
@@ -15,6 +21,10 @@
 #include "session/GameManager.h"
 #include "game/GameTypes.h"
 #include "platform/app/App.h"
+#include "platform/nav/NavMeshSystem.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/PhysicsWorldImpl.h"
+#include "platform/physics/WheelCollider.h"
 #include "support/World.h"
 #include "AllocationCounter.h"
 
@@ -47,43 +57,75 @@ void BM_SessionFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SessionFrame)->Unit(benchmark::kMicrosecond);
 
+// Counts the heap allocations of `frames` frames one by one and reports them; the first second
+// is shown apart: that is where the scene warms up (first shots, first effects out of their pools).
+void CountAllocations(benchmark::State& state, testing::World& w, int frames) {
+  std::vector<long> perFrame(static_cast<std::size_t>(frames));
+  for (int f = 0; f < frames; ++f) {
+    // GW_BENCH_TRACE=2 prints a backtrace of each allocation after the first second.
+    const bool trace = f >= 60 && std::getenv("GW_BENCH_TRACE") && std::string_view(std::getenv("GW_BENCH_TRACE")) == "2";
+    if (trace) std::fprintf(stderr, "==== frame %d\n", f);
+    bench::TraceAllocations(trace);
+    long before = bench::AllocationCount();
+    w.Step(1);
+    perFrame[static_cast<std::size_t>(f)] = bench::AllocationCount() - before;
+  }
+  bench::TraceAllocations(false);
+  long firstSecond = 0, after = 0, worst = 0, allocating = 0;
+  for (int f = 0; f < frames; ++f) {
+    long n = perFrame[static_cast<std::size_t>(f)];
+    if (f < 60) {
+      firstSecond += n;
+      continue;
+    }
+    after += n;
+    // GW_BENCH_TRACE=1 names the frames that allocate, to hunt them down.
+    if (n && std::getenv("GW_BENCH_TRACE")) std::fprintf(stderr, "frame %d: %ld\n", f, n);
+    worst = std::max(worst, n);
+    allocating += n > 0;
+  }
+  state.counters["first_second"] = static_cast<double>(firstSecond);
+  state.counters["after_first_second"] = static_cast<double>(after);
+  state.counters["per_frame_after"] = static_cast<double>(after) / static_cast<double>(frames - 60);
+  state.counters["worst_frame"] = static_cast<double>(worst);
+  state.counters["frames_allocating"] = static_cast<double>(allocating);
+}
+
 // Heap allocations of a played session, frame by frame: from the first frame after the start tap,
-// through the autopilot's pause and continue, to 5 s after it. The first second of play is shown
-// apart: that is where the scene warms up (first shots, first effects out of their pools).
+// through the autopilot's pause and continue, to 5 s after it.
 void BM_SessionAllocations(benchmark::State& state) {
   for (auto _ : state) {
     auto w = StartSession();
     Autopilot* pilot = w->scene().FindObjectOfType<Autopilot>();
     while (!pilot->started) w->Step(1);
-    const int frames = static_cast<int>((pilot->pauseAfter + pilot->pauseLength + 5.0f) * 60.0f);
-    std::vector<long> perFrame(static_cast<std::size_t>(frames));
-    for (int f = 0; f < frames; ++f) {
-      long before = bench::AllocationCount();
-      w->Step(1);
-      perFrame[static_cast<std::size_t>(f)] = bench::AllocationCount() - before;
-    }
-    long firstSecond = 0, after = 0, worst = 0, allocating = 0;
-    for (int f = 0; f < frames; ++f) {
-      long n = perFrame[static_cast<std::size_t>(f)];
-      if (f < 60) {
-        firstSecond += n;
-        continue;
-      }
-      after += n;
-      // GW_BENCH_TRACE=1 names the frames that allocate, to hunt them down.
-      if (n && std::getenv("GW_BENCH_TRACE")) std::fprintf(stderr, "frame %d: %ld\n", f, n);
-      worst = std::max(worst, n);
-      allocating += n > 0;
-    }
-    state.counters["first_second"] = static_cast<double>(firstSecond);
-    state.counters["after_first_second"] = static_cast<double>(after);
-    state.counters["per_frame_after"] = static_cast<double>(after) / static_cast<double>(frames - 60);
-    state.counters["worst_frame"] = static_cast<double>(worst);
-    state.counters["frames_allocating"] = static_cast<double>(allocating);
-    state.counters["paused_once"] = pilot && pilot->pausedOnce ? 1 : 0;
+    CountAllocations(state, *w, static_cast<int>((pilot->pauseAfter + pilot->pauseLength + 5.0f) * 60.0f));
+    state.counters["paused_once"] = pilot->pausedOnce ? 1 : 0;
   }
 }
 BENCHMARK(BM_SessionAllocations)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The arena fought over by the autopilot: from the start tap, through the pause, for 90 s of play
+// in all, with enemies coming out of their doors and dying, crates falling and the gun firing.
+// The car cannot die, so the window is one session (a game over would load the level again).
+void BM_ArenaAllocations(benchmark::State& state) {
+  RegisterPlatformTypes();
+  RegisterGameTypes();
+  for (auto _ : state) {
+    testing::World w;
+    w.LoadScene("arena");
+    auto* pilot = w.scene().CreateEntity("Autopilot")->AddComponent<Autopilot>();
+    while (!pilot->started) w.Step(1);
+    w.Step(1);
+    if (PlayerHealth* car = PlayerHealth::instance()) car->unlimHealth = true;
+    CountAllocations(state, w, 90 * 60);
+    state.counters["paused_once"] = pilot->pausedOnce ? 1 : 0;
+    state.counters["kills"] = pilot->kills;
+    state.counters["shots"] = pilot->shots;
+    state.counters["crates"] = pilot->crates;
+    state.counters["enemies_alive"] = static_cast<int>(ArenaSpawner::aiC);
+  }
+}
+BENCHMARK(BM_ArenaAllocations)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Scene load to the end of the first frame, headless (GW_BENCH_SCENE, default the session scene).
 void BM_SceneLoadToFirstFrame(benchmark::State& state) {
@@ -129,6 +171,32 @@ void BM_PeakMemoryHeadless10min(benchmark::State& state) {
 BENCHMARK(BM_PeakMemoryHeadless10min)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 
+// The spawner's figures a fight benchmark sets (< 0: the level's own).
+struct FightSettings {
+  int maxAI;
+  float spawnT;
+  float boxT;
+  int maxBox;
+};
+
+// The arena started at once with the autopilot fighting and a car that cannot die, after 30 s of
+// warm-up; returns the enemies alive then.
+int WarmUpFight(testing::World& w, FightSettings f) {
+  GameManager::startGame = true;
+  w.LoadScene("arena");
+  if (auto* spawner = w.scene().FindObjectOfType<ArenaSpawner>(true)) {
+    if (f.maxAI >= 0) spawner->maxAI = f.maxAI;
+    if (f.spawnT >= 0) spawner->spawnT = f.spawnT;
+    if (f.boxT >= 0) spawner->boxT = f.boxT;
+    if (f.maxBox >= 0) spawner->maxBox = f.maxBox;
+  }
+  w.scene().CreateEntity("Autopilot")->AddComponent<Autopilot>();
+  w.RunSeconds(1);
+  if (PlayerHealth* car = PlayerHealth::instance()) car->unlimHealth = true;
+  w.RunSeconds(29);
+  return ArenaSpawner::aiC;
+}
+
 // The arena with its enemy cap raised to N (15 is the level's own): the car plays on with the
 // autopilot and cannot die, the spawner fills the level fast, and after 30 s of warm-up ten
 // simulated seconds are timed. Cost per simulated second should grow no worse than linearly.
@@ -140,17 +208,7 @@ void BM_ArenaEnemies(benchmark::State& state) {
   int alive = 0;
   for (auto _ : state) {
     testing::World w;
-    GameManager::startGame = true;
-    w.LoadScene("arena");
-    if (auto* spawner = w.scene().FindObjectOfType<ArenaSpawner>(true)) {
-      spawner->maxAI = cap;
-      spawner->spawnT = 0.1f;
-    }
-    w.scene().CreateEntity("Autopilot")->AddComponent<Autopilot>();
-    w.RunSeconds(1);
-    if (PlayerHealth* car = PlayerHealth::instance()) car->unlimHealth = true;
-    w.RunSeconds(29);
-    alive = ArenaSpawner::aiC;
+    alive = WarmUpFight(w, {cap, 0.1f, -1, -1});
     auto t0 = std::chrono::steady_clock::now();
     w.RunSeconds(10);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -162,6 +220,149 @@ void BM_ArenaEnemies(benchmark::State& state) {
   state.counters["realtime_factor"] = 1000.0 / msPerSimSecond;
 }
 BENCHMARK(BM_ArenaEnemies)->Arg(15)->Arg(60)->Arg(240)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- the whole frame beside the libraries' floor ---------------------------------------------
+
+using Clock = std::chrono::steady_clock;
+double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// Every rigid body of a Bullet world as it stands, put back after a step taken only to time it,
+// so the game goes on from where its own step left it.
+class BodySnapshot {
+ public:
+  void Take(btDiscreteDynamicsWorld& world) {
+    saved_.clear();
+    btCollisionObjectArray& all = world.getCollisionObjectArray();
+    for (int i = 0; i < all.size(); ++i)
+      if (btRigidBody* b = btRigidBody::upcast(all[i]))
+        saved_.push_back({b, b->getWorldTransform(), b->getInterpolationWorldTransform(), b->getLinearVelocity(),
+                          b->getAngularVelocity(), b->getInterpolationLinearVelocity(),
+                          b->getInterpolationAngularVelocity(), b->getActivationState(), b->getDeactivationTime()});
+  }
+  void Restore(btDiscreteDynamicsWorld& world) const {
+    for (const Saved& s : saved_) {
+      s.body->setWorldTransform(s.pose);
+      s.body->setInterpolationWorldTransform(s.interpolationPose);
+      s.body->setLinearVelocity(s.linear);
+      s.body->setAngularVelocity(s.angular);
+      s.body->setInterpolationLinearVelocity(s.interpolationLinear);
+      s.body->setInterpolationAngularVelocity(s.interpolationAngular);
+      s.body->forceActivationState(s.activation);
+      s.body->setDeactivationTime(s.deactivation);
+      s.body->clearForces();
+    }
+    world.updateAabbs();  // the game's queries before its next step see the bodies where they were
+  }
+  int count() const { return static_cast<int>(saved_.size()); }
+
+ private:
+  struct Saved {
+    btRigidBody* body;
+    btTransform pose, interpolationPose;
+    btVector3 linear, angular, interpolationLinear, interpolationAngular;
+    int activation;
+    btScalar deactivation;
+  };
+  std::vector<Saved> saved_;
+};
+
+// One Bullet ray a wheel, from the top of its travel to the tyre at full extension, as the wheel
+// solver casts them once a step; Bullet's own closest-hit search.
+int CastWheelRays(btDiscreteDynamicsWorld& world, const std::vector<WheelCollider*>& wheels) {
+  int grounded = 0;
+  for (WheelCollider* w : wheels) {
+    const Transform& t = w->transform();
+    Vec3 a = t.TransformPoint(w->center);
+    Vec3 down = -(t.rotation() * math::kUp);
+    Vec3 b = a + down * (std::max(w->suspensionDistance, 0.0f) + std::max(w->radius, 1e-3f));
+    btVector3 from(a.x, a.y, a.z), to(b.x, b.y, b.z);
+    btCollisionWorld::ClosestRayResultCallback cb(from, to);
+    world.rayTest(from, to, cb);
+    grounded += cb.hasHit();
+  }
+  return grounded;
+}
+
+// A second crowd on the same mesh with the live crowd's agents (place, parameters, target), so
+// Detour's update can be timed alone without moving the game's enemies.
+void CopyCrowd(dtCrowd& live, NavCrowd& copy) {
+  dtCrowd& c = copy.raw();
+  for (int i = 0; i < c.getAgentCount(); ++i)
+    if (c.getAgent(i)->active) c.removeAgent(i);
+  for (int i = 0; i < live.getAgentCount(); ++i) {
+    const dtCrowdAgent* a = live.getAgent(i);
+    if (!a->active) continue;
+    int k = c.addAgent(a->npos, &a->params);
+    if (k >= 0 && a->targetRef) c.requestMoveTarget(k, a->targetRef, a->targetPos);
+  }
+}
+
+// The arena with 15 enemies alive, the car driving and firing (the autopilot, unable to die) and
+// crates falling, frame by frame; after each frame, on the state it left, the libraries' own work
+// alone: Bullet's step over the same bodies (then put back), one Bullet ray a wheel for each step,
+// and Detour's crowd update over a copy of the crowd (its agents copied again every half second).
+// Floor = the three together; the goal is a frame of at most 1.3 times the floor.
+void BM_ArenaFrameVsFloor(benchmark::State& state) {
+  RegisterPlatformTypes();
+  RegisterGameTypes();
+  double frame = 0, bullet = 0, casts = 0, crowd = 0;
+  int frames = 0, steps = 0, alive = 0, bodies = 0, agents = 0;
+  std::size_t wheelCount = 0;
+  for (auto _ : state) {
+    testing::World w;
+    // The level fills to its cap of 15 within the warm-up, and crates keep coming down.
+    alive = WarmUpFight(w, {15, 0.5f, 3, 6});
+    btDiscreteDynamicsWorld& world = w.engine().GetSystem<PhysicsWorld>().impl().world;
+    NavCrowd& liveCrowd = w.engine().GetSystem<NavMeshSystem>().crowd();
+    NavCrowd copy(liveCrowd.capacity(), 2.0f);
+    copy.SetNavMesh(liveCrowd.navMesh());
+    std::vector<WheelCollider*> wheels;
+    w.scene().ForEachObjectOfType<WheelCollider>([&](WheelCollider* wc) { wheels.push_back(wc); });
+    wheelCount = wheels.size();
+    BodySnapshot snapshot;
+    const float dt = w.engine().time().fixedDeltaTime;
+    for (int f = 0; f < 600; ++f) {
+      const uint64_t stepsBefore = w.engine().time().fixedStepCount;
+      auto t0 = Clock::now();
+      w.Step(1);
+      frame += Since(t0);
+      const int owed = static_cast<int>(w.engine().time().fixedStepCount - stepsBefore);
+      for (int k = 0; k < owed; ++k) {
+        snapshot.Take(world);
+        t0 = Clock::now();
+        world.stepSimulation(dt, 0, dt);
+        bullet += Since(t0);
+        snapshot.Restore(world);
+        t0 = Clock::now();
+        benchmark::DoNotOptimize(CastWheelRays(world, wheels));
+        casts += Since(t0);
+      }
+      steps += owed;
+      if (f % 30 == 0) CopyCrowd(liveCrowd.raw(), copy);
+      t0 = Clock::now();
+      copy.raw().update(Time::deltaTime(), nullptr);
+      crowd += Since(t0);
+      ++frames;
+    }
+    bodies = snapshot.count();
+    agents = copy.count() ? copy.count() : copy.raw().getAgentCount();
+    state.SetIterationTime(frame);
+  }
+  const double perFrame = 1e6 / frames;
+  const double floor = bullet + casts + crowd;
+  state.counters["enemies_alive"] = alive;
+  state.counters["bodies"] = bodies;
+  state.counters["wheels"] = static_cast<double>(wheelCount);
+  state.counters["steps_per_frame"] = static_cast<double>(steps) / frames;
+  state.counters["frame_us"] = frame * perFrame;
+  state.counters["bullet_step_us"] = bullet * perFrame;
+  state.counters["wheel_casts_us"] = casts * perFrame;
+  state.counters["crowd_update_us"] = crowd * perFrame;
+  state.counters["floor_us"] = floor * perFrame;
+  state.counters["frame_over_floor"] = frame / floor;
+  (void)agents;
+}
+BENCHMARK(BM_ArenaFrameVsFloor)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace gw

@@ -5,5 +5,7 @@
 namespace gw::bench {
 
 long AllocationCount();
+// While on, every allocation prints a backtrace to stderr (link with -rdynamic to see names).
+void TraceAllocations(bool on);
 
 }  // namespace gw::bench

@@ -30,6 +30,10 @@ void ArenaSpawner::Start() {
   mainCamera = Camera::main();
   aiC = 0;
   boxC = 0;
+  // The enemies' pools grow to the cap now, so that enemies come out of their doors in play
+  // without cloning (any mix of templates can be out at once).
+  for (const Ref<Entity>& templ : aiList)
+    if (const Entity* t = templ.get()) EntityPool::Reserve(*t, maxAI);
   InvokeRepeating("SpawnAI", 1, spawnT);
   InvokeRepeating("SpawnBox", 5, boxT);
 }

@@ -11,6 +11,7 @@ Entity::Entity(Scene& scene, std::string n) : name(std::move(n)), scene_(&scene)
   t->entity_ = this;
   t->type_ = &Transform::StaticType();
   transform_ = t.get();
+  typeBits_ = TypeBits(Transform::StaticType());
   components_.push_back(std::move(t));
 }
 
@@ -55,6 +56,7 @@ Component* Entity::AddComponent(const TypeInfo& type) {
   c->entity_ = this;
   c->type_ = &type;
   components_.emplace_back(c);
+  typeBits_ |= TypeBits(type);
   scene_->OnComponentAdded(c);
   return c;
 }
@@ -103,14 +105,10 @@ void Entity::SendMessage(MessageId id, const MessageArg& arg, SendMessageOptions
 }
 
 void Entity::AppendTree(std::vector<Entity*>& out) const {
-  std::vector<const Entity*> stack{this};
-  while (!stack.empty()) {
-    const Entity* e = stack.back();
-    stack.pop_back();
-    out.push_back(const_cast<Entity*>(e));
-    auto& ch = e->transform_->children();
-    for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->entity());
-  }
+  // Depth first by recursion: no work list of its own, so the callers' kept buffers are the only
+  // storage (hierarchies are a few levels deep).
+  out.push_back(const_cast<Entity*>(this));
+  for (const Transform* child : transform_->children()) child->entity().AppendTree(out);
 }
 
 void Entity::BroadcastMessage(std::string_view name, MessageArg arg, SendMessageOptions opt) const {

@@ -40,12 +40,14 @@ class Entity final : public Object {
 
   template <class T>
   T* GetComponent() const {
+    if (!MayHave<T>()) return nullptr;
     for (auto& c : components_)
       if (auto* t = Cast<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
   void GetComponents(std::vector<T*>& out) const {
+    if (!MayHave<T>()) return;
     for (auto& c : components_)
       if (auto* t = Cast<T>(c.get())) out.push_back(t);
   }
@@ -87,6 +89,15 @@ class Entity final : public Object {
   // Appends this entity and all its descendants, parents before children, children in order.
   void AppendTree(std::vector<Entity*>& out) const;
 
+  // False when no component of type T was ever added (see typeBits_).
+  template <class T>
+  bool MayHave() const {
+    if constexpr (std::is_same_v<T, Component>)
+      return true;
+    else
+      return (typeBits_ & TypeBit(T::StaticType())) != 0;
+  }
+
   template <class T>
   static T* Cast(Component* c) {
     if constexpr (std::is_same_v<T, Component>) {
@@ -111,6 +122,8 @@ class Entity final : public Object {
   Scene* scene_;
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
+  // TypeBits of every component ever added (bits stay when one goes: a stale bit only costs a look).
+  uint64_t typeBits_ = 0;
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;

@@ -393,6 +393,19 @@ class TypeInfo {
   void AddMethod(MethodInfo m);
 };
 
+// The bit standing for a type in an entity's summary of its component types: a 64-bit Bloom
+// filter, so two types may share a bit. A clear bit means the entity has no component of the
+// type, which lets a search of the scene pass most entities without looking at their components.
+inline uint64_t TypeBit(const TypeInfo& t) {
+  return uint64_t{1} << ((reinterpret_cast<std::uintptr_t>(&t) / alignof(TypeInfo)) % 64);
+}
+// The bits of a type and all its bases (a component of it is found by a search for any of them).
+inline uint64_t TypeBits(const TypeInfo& type) {
+  uint64_t bits = 0;
+  for (const TypeInfo* t = &type; t; t = t->base) bits |= TypeBit(*t);
+  return bits;
+}
+
 // Every registered type, by name.
 class TypeRegistry {
  public:

@@ -13,21 +13,61 @@ namespace {
 constexpr uint32_t kListFlags[4] = {kCallUpdate, kCallFixedUpdate, kCallLateUpdate, kCallWillRender};
 enum ListIndex { kUpdateList = 0, kFixedList = 1, kLateList = 2, kRenderList = 3 };
 
+// Source-to-copy pairs sorted by source: a search in a list the scene keeps, so a clone made
+// while playing takes no heap for its map.
 class MapContext final : public CloneContext {
  public:
-  explicit MapContext(const std::unordered_map<Object*, Object*>& m) : map_(m) {}
+  explicit MapContext(const std::vector<std::pair<Object*, Object*>>& sorted) : map_(sorted) {}
   Object* Map(Object* source) const override {
     if (!source) return nullptr;
-    auto it = map_.find(source);
-    return it == map_.end() ? source : it->second;
+    auto it = std::lower_bound(map_.begin(), map_.end(), source,
+                               [](const std::pair<Object*, Object*>& p, Object* key) { return p.first < key; });
+    return it == map_.end() || it->first != source ? source : it->second;
   }
 
  private:
-  const std::unordered_map<Object*, Object*>& map_;
+  const std::vector<std::pair<Object*, Object*>>& map_;
 };
 }  // namespace
 
-Scene::Scene(Engine& engine) : engine_(engine) {}
+// One tree's entities in the scene's tree buffer: appended at its end and handed back when the
+// scope closes. A step run inside (a destroy step that destroys again) opens its own scope after
+// this one and closes it first; entries are read by index because the buffer may move meanwhile.
+class Scene::TreeScope {
+ public:
+  TreeScope(std::vector<Entity*>& buffer, const Entity& root) : buffer_(buffer), begin_(buffer.size()) {
+    root.AppendTree(buffer);
+    end_ = buffer.size();
+  }
+  ~TreeScope() { buffer_.resize(begin_); }
+  TreeScope(const TreeScope&) = delete;
+  TreeScope& operator=(const TreeScope&) = delete;
+  std::size_t size() const { return end_ - begin_; }
+  Entity* operator[](std::size_t i) const { return buffer_[begin_ + i]; }
+  Entity** begin() const { return buffer_.data() + begin_; }
+  Entity** end() const { return buffer_.data() + end_; }
+
+ private:
+  std::vector<Entity*>& buffer_;
+  std::size_t begin_;
+  std::size_t end_;
+};
+
+Scene::Scene(Engine& engine) : engine_(engine) {
+  // Room for a busy level from the start: these lists only ever grow to their high-water mark,
+  // and each new mark reached in play would be a trip to the heap in the middle of a fight.
+  entities_.reserve(8192);
+  for (auto& l : lists_) l.reserve(2048);
+  pendingStarts_.reserve(512);
+  startsScratch_.reserve(512);
+  invokes_.reserve(1024);
+  routines_.reserve(1024);
+  destroys_.reserve(512);
+  dueDestroys_.reserve(512);
+  trees_.reserve(256);
+  clonePairs_.reserve(64);
+  cloneMap_.reserve(64);
+}
 
 Scene::~Scene() {
   // Teardown at engine end: no lifecycle steps run (the game is gone), memory is released.
@@ -65,9 +105,9 @@ Entity* Scene::CreateEntity(std::string name, Transform* parent) {
 }
 
 void Scene::AdoptTemplate(Entity* root) {
-  std::vector<Entity*> all;
-  root->AppendTree(all);
-  for (Entity* e : all) {
+  TreeScope all(trees_, *root);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    Entity* e = all[i];
     e->isTemplate_ = true;
     e->persistent_ = true;
     e->building_ = false;
@@ -76,17 +116,20 @@ void Scene::AdoptTemplate(Entity* root) {
 }
 
 void Scene::ActivateLoaded(const std::vector<Entity*>& roots) {
-  std::vector<Entity*> all;
-  for (Entity* r : roots) r->AppendTree(all);
-  for (Entity* e : all) e->building_ = false;
+  for (Entity* r : roots) MarkBuilt(*r);
   for (Entity* r : roots) r->RefreshActiveInHierarchy();
 }
 
+void Scene::MarkBuilt(Entity& root) {
+  TreeScope all(trees_, root);
+  for (std::size_t i = 0; i < all.size(); ++i) all[i]->building_ = false;
+}
+
 void Scene::DestroyTreeSilently(Entity* root) {
-  std::vector<Entity*> all;
-  root->AppendTree(all);
+  TreeScope all(trees_, *root);
   root->transform_->DetachFromParent();
-  for (Entity* e : all) {
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    Entity* e = all[i];
     e->alive_ = false;
     for (auto& c : e->components_) RemoveFromLists(c.get());
   }
@@ -205,6 +248,7 @@ Entity* Scene::CloneTree(const Entity& src, Transform* parent, std::vector<std::
     c->type_ = &type;
     c->enabled_ = sc->enabled_;
     e->components_.emplace_back(c);
+    e->typeBits_ |= TypeBits(type);
     map.emplace_back(const_cast<Component*>(sc), c);
   }
   for (Transform* ch : src.transform_->children_) CloneTree(ch->entity(), e->transform_, map);
@@ -233,12 +277,13 @@ Entity* Scene::Instantiate(const Entity& source, Transform* parent, bool worldPo
 }
 
 Entity* Scene::CloneDetached(const Entity& source, Transform* parent) {
-  std::vector<std::pair<Object*, Object*>> pairs;
-  pairs.reserve(16);
-  Entity* root = CloneTree(source, parent, pairs);
-  std::unordered_map<Object*, Object*> map(pairs.begin(), pairs.end());
-  MapContext ctx(map);
-  for (auto& [s, d] : pairs) {
+  // Copying fields runs no game code, so the scene's two lists cannot be in use by another clone.
+  clonePairs_.clear();
+  Entity* root = CloneTree(source, parent, clonePairs_);
+  cloneMap_.assign(clonePairs_.begin(), clonePairs_.end());
+  std::sort(cloneMap_.begin(), cloneMap_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  MapContext ctx(cloneMap_);
+  for (auto& [s, d] : clonePairs_) {
     auto* sc = dynamic_cast<Component*>(s);
     if (!sc || dynamic_cast<Transform*>(s)) continue;
     auto* dc = static_cast<Component*>(d);
@@ -246,6 +291,28 @@ Entity* Scene::CloneDetached(const Entity& source, Transform* parent) {
       for (const auto& f : t->fields) f.ops->Copy(dc, sc, ctx);
   }
   return root;
+}
+
+Entity* Scene::InstantiateInactive(const Entity& source) {
+  Entity* root = CloneDetached(source, nullptr);
+  root->activeSelf_ = false;
+  MarkBuilt(*root);
+  return root;
+}
+
+void Scene::MoveTreeToEnd(Entity& root) {
+  TreeScope tree(trees_, root);
+  std::size_t first = entities_.size();
+  for (std::size_t i = entities_.size(); i-- > 0;)
+    if (entities_[i].get() == &root) {
+      first = i;
+      break;
+    }
+  if (first + tree.size() > entities_.size()) return;
+  for (std::size_t k = 0; k < tree.size(); ++k)
+    if (entities_[first + k].get() != tree[k]) return;
+  const auto at = entities_.begin() + static_cast<std::ptrdiff_t>(first);
+  std::rotate(at, at + static_cast<std::ptrdiff_t>(tree.size()), entities_.end());
 }
 
 Entity* Scene::Instantiate(const Entity& source, Vec3 position, Quat rotation, Transform* parent) {
@@ -256,7 +323,8 @@ Entity* Scene::Instantiate(const Entity& source, Vec3 position, Quat rotation, T
     AdoptTemplate(root);
     return root;
   }
-  ActivateLoaded({root});
+  MarkBuilt(*root);
+  root->RefreshActiveInHierarchy();
   return root;
 }
 
@@ -268,18 +336,15 @@ void Scene::Destroy(Object* obj, float delay) {
   destroys_.push_back({Ref<Object>(obj), engine_.time().time + std::max(0.0f, delay)});
 }
 
-namespace {
 // The entity whose message handler is on the stack somewhere in `obj`'s tree (or the entity of
 // a component), if any: freeing it would pull the entity out from under its delivery loop.
-const Entity* RunningEntityIn(Object* obj) {
+const Entity* Scene::RunningEntityIn(Object* obj) {
   if (auto* c = dynamic_cast<Component*>(obj)) return c->entity().handlerRunning() ? &c->entity() : nullptr;
-  std::vector<Entity*> tree;
-  static_cast<Entity*>(obj)->AppendTree(tree);
-  for (Entity* e : tree)
-    if (e->handlerRunning()) return e;
+  TreeScope tree(trees_, *static_cast<Entity*>(obj));
+  for (std::size_t i = 0; i < tree.size(); ++i)
+    if (tree[i]->handlerRunning()) return tree[i];
   return nullptr;
 }
-}  // namespace
 
 void Scene::DestroyImmediate(Object* obj) {
   if (!obj) return;
@@ -323,15 +388,16 @@ void Scene::TearDownComponent(Component* c) {
 
 void Scene::TearDownEntity(Entity& e) {
   // Disable steps first (parent before children), then destroy steps, then the flags.
-  std::vector<Entity*> all;
-  e.AppendTree(all);
-  for (Entity* x : all) {
+  TreeScope all(trees_, e);
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    Entity* x = all[k];
     if (x->activeInHierarchy_) {
       x->activeInHierarchy_ = false;
       for (std::size_t i = 0; i < x->components_.size(); ++i) DisableComponent(x->components_[i].get());
     }
   }
-  for (Entity* x : all) {
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    Entity* x = all[k];
     x->alive_ = false;
     // Already inactive, so this does the destroy steps only.
     for (std::size_t i = 0; i < x->components_.size(); ++i) TearDownComponent(x->components_[i].get());
@@ -340,13 +406,13 @@ void Scene::TearDownEntity(Entity& e) {
 
 void Scene::FreeEntity(Entity* e) {
   // Children are freed with their parent; unlink them first so nothing points back.
-  std::vector<Entity*> all;
-  e->AppendTree(all);
-  for (Entity* x : all) {
-    x->transform_->children_.clear();
-    x->transform_->parent_ = nullptr;
+  TreeScope all(trees_, *e);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    all[i]->transform_->children_.clear();
+    all[i]->transform_->parent_ = nullptr;
   }
-  // One pass over the scene's list, not one per freed entity.
+  // One pass over the scene's list, not one per freed entity. The range is read again for each
+  // entry: a component's destructor runs in reset() and must not leave us a moved buffer.
   std::sort(all.begin(), all.end());
   for (auto& p : entities_)
     if (std::binary_search(all.begin(), all.end(), p.get())) p.reset();
@@ -398,9 +464,10 @@ void Scene::UnloadForSceneChange() {
 
 void Scene::VisitComponents(const TypeInfo& type, bool includeInactive,
                             const std::function<bool(Component*)>& fn) const {
+  const uint64_t bit = TypeBit(type);
   for (std::size_t i = 0; i < entities_.size(); ++i) {
     Entity* e = entities_[i].get();
-    if (!e || e->isTemplate_ || !e->alive_ || e->building_) continue;
+    if (!e || !(e->typeBits_ & bit) || e->isTemplate_ || !e->alive_ || e->building_) continue;
     if (!includeInactive && !e->activeInHierarchy_) continue;
     for (auto& c : e->components_)
       if (c->GetType().IsA(type) && !fn(c.get())) return;

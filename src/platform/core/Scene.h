@@ -39,6 +39,14 @@ class Scene {
   Entity* Instantiate(const Entity& source, Vec3 position, Quat rotation, Transform* parent = nullptr);
   Entity* Instantiate(const Entity& source, Transform* parent, bool worldPositionStays = false);
 
+  // A clone made ahead of need (pools): its root lies inactive, so nothing of it wakes until it
+  // is activated; then it wakes as a new clone would.
+  Entity* InstantiateInactive(const Entity& source);
+  // The scene's list of entities is in order of creation, and searches and the game's state hash
+  // read it in that order: a clone made ahead of need takes its place at the end when handed out,
+  // as if made then. Nothing happens when the tree does not lie in one piece in the list.
+  void MoveTreeToEnd(Entity& root);
+
   // Destruction happens at the end of the frame, after `delay` scaled seconds.
   void Destroy(Object* obj, float delay = 0.0f);
   // At once (pools, tests). While a message handler of the entity (or of one in its tree) runs,
@@ -145,6 +153,9 @@ class Scene {
   void TearDownEntity(Entity& e);  // disable + destroy steps, children first
   void TearDownComponent(Component* c);
   void FreeEntity(Entity* e);
+  void MarkBuilt(Entity& root);  // a built tree may now wake
+  const Entity* RunningEntityIn(Object* obj);
+  class TreeScope;
   void AddToLists(Component* c);
   void RemoveFromLists(Component* c);
   void CompactLists();
@@ -164,6 +175,9 @@ class Scene {
   uint64_t nextRoutineId_ = 1;
   std::vector<PendingDestroy> destroys_;
   std::vector<PendingDestroy> dueDestroys_;  // this frame's share of destroys_, kept between frames
+  std::vector<Entity*> trees_;  // trees being woken, torn down or freed (TreeScope), kept between frames
+  std::vector<std::pair<Object*, Object*>> clonePairs_;  // source and copy, in copying order
+  std::vector<std::pair<Object*, Object*>> cloneMap_;    // the same sorted by source
 };
 
 }  // namespace gw

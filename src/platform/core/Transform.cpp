@@ -13,22 +13,40 @@ GW_REGISTER(Transform)
 
 void Transform::MarkDirty() {
   dirty_ = true;
+  rotationDirty_ = true;
   inverseDirty_ = true;
   ++version_;
   for (Transform* c : children_) c->MarkDirty();
 }
 
+namespace {
+// translate · rotate · scale written out: the rotation's columns scaled, the position last. The
+// same figures the three 4×4 products give (their extra terms are exact zeros and ones), for a
+// fraction of the work; the visibility pass reads every animated bone's matrix every frame.
+Mat4 LocalMatrix(Vec3 position, Quat rotation, Vec3 scale) {
+  const glm::mat3 r = glm::mat3_cast(rotation);
+  Mat4 m;
+  m[0] = Vec4(r[0] * scale.x, 0.0f);
+  m[1] = Vec4(r[1] * scale.y, 0.0f);
+  m[2] = Vec4(r[2] * scale.z, 0.0f);
+  m[3] = Vec4(position, 1.0f);
+  return m;
+}
+
+// parent · local for two affine matrices (last row 0 0 0 1): the terms of the full product that
+// meet that row are zeros, so they are left out; the rest are summed in the full product's order.
+Mat4 AffineProduct(const Mat4& p, const Mat4& l) {
+  Mat4 m;
+  for (int j = 0; j < 3; ++j) m[j] = p[0] * l[j][0] + p[1] * l[j][1] + p[2] * l[j][2];
+  m[3] = p[0] * l[3][0] + p[1] * l[3][1] + p[2] * l[3][2] + p[3];
+  return m;
+}
+}  // namespace
+
 void Transform::UpdateWorld() const {
   if (!dirty_) return;
-  Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-               glm::scale(Mat4(1.0f), localScale_);
-  if (parent_) {
-    world_ = parent_->localToWorldMatrix() * local;
-    worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);
-  } else {
-    world_ = local;
-    worldRotation_ = localRotation_;
-  }
+  Mat4 local = LocalMatrix(localPosition_, localRotation_, localScale_);
+  world_ = parent_ ? AffineProduct(parent_->localToWorldMatrix(), local) : local;
   dirty_ = false;
 }
 
@@ -65,7 +83,12 @@ Vec3 Transform::position() const {
   return Vec3(m[3]);
 }
 Quat Transform::rotation() const {
-  UpdateWorld();
+  // Apart from the matrix: the visibility pass reads the matrices of every animated bone, and
+  // almost nothing asks a bone for its world rotation.
+  if (rotationDirty_) {
+    worldRotation_ = parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    rotationDirty_ = false;
+  }
   return worldRotation_;
 }
 Vec3 Transform::lossyScale() const {
@@ -82,8 +105,11 @@ void Transform::SetRotation(Quat q) {
   SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
 }
 void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
-  SetPosition(p);
-  SetRotation(q);
+  // Both local values against the parent as it stands (neither changes the parent), then one
+  // pass over the children instead of two: physics writes every moving body back this way.
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+  MarkDirty();
 }
 
 Vec3 Transform::TransformPoint(Vec3 p) const { return Vec3(localToWorldMatrix() * Vec4(p, 1.0f)); }

@@ -87,6 +87,7 @@ class Transform final : public Component {
   mutable bool inverseDirty_ = true;
   mutable Quat worldRotation_{1, 0, 0, 0};
   mutable bool dirty_ = true;
+  mutable bool rotationDirty_ = true;
   mutable uint32_t version_ = 1;
 };
 

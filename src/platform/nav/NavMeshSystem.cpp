@@ -419,6 +419,11 @@ void NavMeshSystem::OnSceneUnloading() {
   stale_ = true;
 }
 
-void NavMeshSystem::OnSceneLoaded() { stale_ = true; }
+void NavMeshSystem::OnSceneLoaded() {
+  // The level's mesh is made or read with the level, not at the first question in play. A scene
+  // without walkable geometry keeps asking, for geometry that comes after its load.
+  stale_ = true;
+  if (!EnsureMesh()) stale_ = true;
+}
 
 }  // namespace gw

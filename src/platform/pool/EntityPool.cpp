@@ -27,6 +27,56 @@ bool EntityPool::IsSpawned(const Entity* entity) {
   return pool && pool->IsHandedOut(entity);
 }
 
+void EntityPool::Reserve(const Entity& templateEntity, int count) {
+  Engine::Get().GetSystem<EntityPool>().ReserveClones(templateEntity, count);
+}
+
+void EntityPool::ReserveClones(const Entity& templ, int count) {
+  const uint32_t pi = PoolFor(templ);
+  const int have = parkedCount(templ) + readyCount(templ);
+  Scene& scene = Engine::Get().scene();
+  Pool& p = pools_[pi];
+  if (p.nextReady > 0) {  // the handed-out head goes, so that the list stays as long as what it holds
+    p.ready.erase(p.ready.begin(), p.ready.begin() + static_cast<std::ptrdiff_t>(p.nextReady));
+    p.nextReady = 0;
+  }
+  p.ready.reserve(p.ready.size() + static_cast<std::size_t>(std::max(0, count - have)));
+  for (int i = have; i < count; ++i) p.ready.emplace_back(scene.InstantiateInactive(templ));
+  // Room for every clone's record now, so handing them out never reaches the heap.
+  const std::size_t records = records_.size() + p.ready.size();
+  records_.reserve(records);
+  freeRecords_.reserve(records);
+  p.parked.reserve(static_cast<std::size_t>(count));
+  pending_.reserve(records);
+  due_.reserve(records);
+  byEntity_.reserve(records);
+}
+
+int EntityPool::readyCount(const Entity& templ) const {
+  const Pool* p = FindPool(templ);
+  if (!p) return 0;
+  int n = 0;
+  for (std::size_t i = p->nextReady; i < p->ready.size(); ++i) n += Alive(p->ready[i].get()) ? 1 : 0;
+  return n;
+}
+
+Entity* EntityPool::TakeReady(uint32_t pi, Vec3 position, Quat rotation, Transform* parent) {
+  Pool& p = pools_[pi];
+  while (p.nextReady < p.ready.size()) {
+    Entity* e = p.ready[p.nextReady].get();
+    p.ready[p.nextReady] = nullptr;
+    ++p.nextReady;
+    if (!Alive(e)) continue;
+    Engine::Get().scene().MoveTreeToEnd(*e);
+    Transform& t = e->transform();
+    if (parent) t.SetParent(parent, false);
+    t.SetPositionAndRotation(position, rotation);
+    e->SetActive(true);
+    return e;
+  }
+  return nullptr;
+}
+
 EntityPool::Record* EntityPool::Find(const Entity* e) {
   return const_cast<Record*>(static_cast<const EntityPool*>(this)->Find(e));
 }
@@ -75,7 +125,8 @@ Entity* EntityPool::SpawnClone(const Entity& templ, Vec3 position, Quat rotation
     return e;
   }
 
-  Entity* e = Instantiate(templ, position, rotation, parent);
+  Entity* e = TakeReady(pi, position, rotation, parent);
+  if (!e) e = Instantiate(templ, position, rotation, parent);
   if (!e) return nullptr;
   uint32_t ri;
   if (!freeRecords_.empty()) {
@@ -186,8 +237,13 @@ void EntityPool::OnSceneLoaded() { Sweep(); }
 
 void EntityPool::Sweep() {
   framesSinceSweep_ = 0;
-  for (auto& p : pools_)
+  for (auto& p : pools_) {
     std::erase_if(p.parked, [this](uint32_t ri) { return !Alive(records_[ri].entity.get()); });
+    if (p.nextReady == p.ready.size()) {  // every clone made ahead is out: the list goes
+      p.ready.clear();
+      p.nextReady = 0;
+    }
+  }
   for (uint32_t ri = 0; ri < records_.size(); ++ri)
     if (records_[ri].key && !Alive(records_[ri].entity.get())) Forget(ri);
   std::erase_if(pending_, [this](uint32_t ri) { return !records_[ri].key; });

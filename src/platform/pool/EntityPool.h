@@ -4,6 +4,10 @@
 // a handed-out entity (at once or after a delay in scaled seconds) and parks it for the next
 // Spawn of its template. An entity the pool did not hand out is destroyed instead.
 //
+// Reserve makes clones ahead of need, so that a level can grow its pools before play: such a
+// clone lies inactive and unwoken, and is handed out as the new clone it stands for (after the
+// parked ones), waking then and taking its place at the end of the scene's order.
+//
 // A parked clone keeps its place in the hierarchy; it simply lies inactive. Clones die with the
 // scene like any entity; the pool forgets the dead ones (and those of a template that is gone).
 #include <cstdint>
@@ -22,6 +26,8 @@ class EntityPool final : public EngineSystem {
   static Entity* Spawn(const Entity& templateEntity, Vec3 position, Quat rotation, Transform* parent = nullptr);
   static void Despawn(Entity* entity, float delay = 0.0f);
   static bool IsSpawned(const Entity* entity);
+  // Clones of the template made now, up to `count` of them parked or ready in all.
+  static void Reserve(const Entity& templateEntity, int count);
 
   Entity* SpawnClone(const Entity& templateEntity, Vec3 position, Quat rotation, Transform* parent);
   void DespawnEntity(Entity* entity, float delay);
@@ -29,6 +35,8 @@ class EntityPool final : public EngineSystem {
   bool IsPooled(const Entity* entity) const;     // handed out or parked by this pool
   int parkedCount(const Entity& templateEntity) const;
   int cloneCount(const Entity& templateEntity) const;  // live clones, parked or not
+  int readyCount(const Entity& templateEntity) const;  // clones made ahead and not handed out yet
+  void ReserveClones(const Entity& templateEntity, int count);
 
   void OnEndFrame() override;     // delayed despawns that are due
   void OnSceneLoaded() override;  // forget the clones the old scene took with it
@@ -45,10 +53,13 @@ class EntityPool final : public EngineSystem {
     Ref<Entity> templ;
     const void* key = nullptr;  // the template's life block
     std::vector<uint32_t> parked;  // record indices
+    std::vector<Ref<Entity>> ready;  // made ahead, never woken; handed out first to last
+    std::size_t nextReady = 0;
   };
   Record* Find(const Entity* e);
   const Record* Find(const Entity* e) const;
   uint32_t PoolFor(const Entity& templ);
+  Entity* TakeReady(uint32_t pool, Vec3 position, Quat rotation, Transform* parent);
   const Pool* FindPool(const Entity& templ) const;
   void Park(uint32_t record);
   void Forget(uint32_t record);

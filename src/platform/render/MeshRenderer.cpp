@@ -10,7 +10,12 @@ GW_REGISTER(MeshRenderer)
 void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>&) {}
 
 Bounds MeshRenderer::bounds() const {
-  const MeshFilter* f = GetComponent<MeshFilter>();
+  // Asked of every renderer every frame by the visibility pass: the filter is kept, not searched.
+  const MeshFilter* f = filter_.get();
+  if (!f) {
+    filter_ = GetComponent<MeshFilter>();
+    f = filter_.get();
+  }
   if (!f || !f->sharedMesh) return Bounds(transform().position(), Vec3(0));
   const Bounds& local = f->sharedMesh->bounds();
   uint32_t pose = transform().poseVersion();

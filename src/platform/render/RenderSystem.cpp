@@ -50,7 +50,13 @@ void RenderSystem::OrderedRemove(std::vector<T*>& list, T* item) {
   item->slot_ = -1;
 }
 
-RenderSystem::RenderSystem() = default;
+RenderSystem::RenderSystem() {
+  // The visibility pass copies the renderers and lists the visible ones every frame; with room
+  // for a busy level up front, a new high of renderers in a fight does not take the heap.
+  renderers_.reserve(2048);
+  snapshot_.reserve(2048);
+  visible_.reserve(2048);
+}
 RenderSystem::~RenderSystem() = default;
 
 RenderSystem* RenderSystem::Find() {
@@ -63,7 +69,11 @@ void RenderSystem::Remove(Camera* c) {
   OrderedRemove(cameras_, c);
   if (current_ == c) current_ = nullptr;
 }
-void RenderSystem::Add(Renderer* r) { AddTo(renderers_, r); }
+void RenderSystem::Add(Renderer* r) {
+  AddTo(renderers_, r);
+  snapshot_.reserve(renderers_.capacity());
+  visible_.reserve(renderers_.capacity());
+}
 void RenderSystem::Remove(Renderer* r) { SwapRemove(renderers_, r); }
 void RenderSystem::Add(Light* l) { AddTo(lights_, l); }
 void RenderSystem::Remove(Light* l) { OrderedRemove(lights_, l); }

@@ -120,6 +120,52 @@ TEST_F(Operations, DestroyImmediateInsideAHandlerWaitsForTheEndOfTheFrame) {
   }
 }
 
+// A destroy step that destroys other trees at once, which destroy a third in turn: the scene's
+// buffer of trees being torn down is shared by the nested destroys, and each tree goes whole.
+TEST_F(Operations, DestroyStepsThatDestroyOtherTreesAtOnceFreeEveryTree) {
+  auto tree = [&](const std::string& name, int children) {
+    Entity* root = world.CreateEntity(name);
+    for (int i = 0; i < children; ++i) {
+      Entity* child = world.CreateEntity(name + std::to_string(i), &root->transform());
+      world.CreateEntity(name + std::to_string(i) + "x", &child->transform())->AddComponent<Probe>()->id =
+          name + std::to_string(i);
+    }
+    return root;
+  };
+  Entity* keep = world.CreateEntity("keep");
+  const std::size_t before = world.scene().entityCount();
+  Entity* a = tree("a", 2);
+  Entity* b = tree("b", 3);
+  Entity* c = tree("c", 4);
+  Ref<Entity> ra(a), rb(b), rc(c);
+  a->transform().GetChild(1)->GetChild(0)->entity().GetComponent<Probe>()->onDestroy = [&](Probe&) { DestroyImmediate(rb.get()); };
+  b->transform().GetChild(0)->GetChild(0)->entity().GetComponent<Probe>()->onDestroy = [&](Probe&) { DestroyImmediate(rc.get()); };
+  for (bool deferred : {false, true}) {
+    SCOPED_TRACE(deferred ? "at the end of the frame" : "at once");
+    if (deferred) {
+      Entity* again = tree("a", 2);
+      ra = again;
+      rb = tree("b", 3);
+      rc = tree("c", 4);
+      again->transform().GetChild(1)->GetChild(0)->entity().GetComponent<Probe>()->onDestroy = [&](Probe&) { DestroyImmediate(rb.get()); };
+      rb->transform().GetChild(0)->GetChild(0)->entity().GetComponent<Probe>()->onDestroy = [&](Probe&) { DestroyImmediate(rc.get()); };
+      log.lines.clear();
+      Destroy(again);
+      world.Step(1);
+    } else {
+      DestroyImmediate(a);
+    }
+    EXPECT_FALSE(ra);
+    EXPECT_FALSE(rb);
+    EXPECT_FALSE(rc);
+    EXPECT_EQ(world.scene().entityCount(), before);
+    EXPECT_EQ(log.Count("c3:destroy"), 1);
+    EXPECT_EQ(log.Count("b2:destroy"), 1);
+    EXPECT_EQ(log.Count("a0:destroy"), 1);
+    EXPECT_EQ(keep->name, "keep");
+  }
+}
+
 Routine Counter(int& n, bool& done) {
   ++n;
   co_await NextFrame{};

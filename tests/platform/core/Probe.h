@@ -31,7 +31,10 @@ class Probe : public Component {
   void Update() override;
   void LateUpdate() override { Rec("late"); }
   void OnDisable() override { Rec("disable"); }
-  void OnDestroy() override { Rec("destroy"); }
+  void OnDestroy() override {
+    Rec("destroy");
+    if (onDestroy) onDestroy(*this);
+  }
   void Hit(int damage) {
     ++messages;
     lastArg = damage;
@@ -46,6 +49,8 @@ class Probe : public Component {
   std::function<void(Probe&)> onUpdate;
   // Optional behaviour injected by a test, run when the "Hit" message arrives.
   std::function<void(Probe&)> onHit;
+  // Optional behaviour injected by a test, run in the destroy step.
+  std::function<void(Probe&)> onDestroy;
 
  private:
   void Rec(const char* what) {

@@ -56,8 +56,9 @@ TEST(NavSceneTest, StaticCollidersMakeTheMeshAndAgentsWalkIt) {
   EXPECT_LT(math::Distance(agent->transform().position(), {0, 0, 5}), 0.4f);
 }
 
-// Scene loads by name: each load bakes lazily from its own colliders and settings, and a level
-// seen before in this run comes from memory.
+// Scene loads by name: each load makes its mesh with the level, from its own colliders and
+// settings (not at the first question in play, where a bake would stall a frame of the game),
+// and a level seen before in this run comes from memory.
 TEST(NavSceneTest, EachSceneLoadGetsItsOwnMeshAndSettings) {
   RegisterPlatformNavTypes();
   RegisterPlatformPhysicsTypes();
@@ -79,6 +80,7 @@ TEST(NavSceneTest, EachSceneLoadGetsItsOwnMeshAndSettings) {
   const uint64_t arena = nav.lastHash();
 
   world.LoadScene("Yard");
+  EXPECT_TRUE(nav.hasMesh()) << "made with the level, before anything asked";
   EXPECT_EQ(nav.agentCount(), 0) << "the old scene's agent went with it";
   EXPECT_FALSE(NavMesh::SamplePosition({0, 0, 0}, hit, 5, NavMesh::AllAreas)) << "the arena's mesh is gone";
   EXPECT_TRUE(NavMesh::SamplePosition({100, 0, 0}, hit, 1, NavMesh::AllAreas));

@@ -71,6 +71,41 @@ TEST_F(EntityPoolTest, SpawnClonesThenReusesParkedClones) {
   EXPECT_EQ(pool().cloneCount(*templ), 2);
 }
 
+// Clones made ahead lie unwoken until handed out, go after the parked ones, wake as new clones
+// do, and stand at the end of the scene's order as if made at the spawn.
+TEST_F(EntityPoolTest, ReservedClonesWaitUnwokenAndAreHandedOutAfterParkedOnes) {
+  Entity* first = EntityPool::Spawn(*templ, {0, 0, 0}, math::Identity());
+  EntityPool::Despawn(first);
+  EntityPool::Reserve(*templ, 3);
+  EXPECT_EQ(pool().readyCount(*templ), 2) << "the parked clone counts toward the three";
+  EntityPool::Reserve(*templ, 3);
+  EXPECT_EQ(pool().readyCount(*templ), 2) << "a second call adds nothing";
+  for (const auto& e : world.scene().entities())
+    if (e && e.get() != first && !e->isTemplate() && e->name == "Enemy") {
+      EXPECT_FALSE(e->activeInHierarchy());
+      EXPECT_EQ(e->GetComponent<PoolLifeProbe>()->enables, 0);
+    }
+  world.CreateEntity("Made later");
+
+  EXPECT_EQ(EntityPool::Spawn(*templ, {1, 0, 0}, math::Identity()), first) << "parked ones first";
+  Entity* ready = EntityPool::Spawn(*templ, {2, 0, 3}, math::Identity());
+  ASSERT_NE(ready, nullptr);
+  EXPECT_TRUE(ready->activeInHierarchy());
+  EXPECT_EQ(ready->GetComponent<PoolLifeProbe>()->enables, 1);
+  EXPECT_EQ(ready->GetComponent<PoolLifeProbe>()->enabledAt, Vec3(2, 0, 3)) << "placed before it woke";
+  EXPECT_TRUE(EntityPool::IsSpawned(ready));
+  EXPECT_EQ(pool().readyCount(*templ), 1);
+  const auto& list = world.scene().entities();
+  ASSERT_GE(list.size(), 2u);
+  EXPECT_EQ(list[list.size() - 2].get(), ready) << "the clone and its child moved behind the entity made later";
+  EXPECT_EQ(list.back()->name, "Body");
+
+  EntityPool::Spawn(*templ, {0, 0, 0}, math::Identity());
+  EXPECT_EQ(pool().readyCount(*templ), 0);
+  EXPECT_NE(EntityPool::Spawn(*templ, {0, 0, 0}, math::Identity()), nullptr) << "then new clones as before";
+  EXPECT_EQ(pool().cloneCount(*templ), 4);
+}
+
 TEST_F(EntityPoolTest, DelayedDespawnRunsOnScaledTime) {
   Entity* e = EntityPool::Spawn(*templ, {0, 0, 0}, math::Identity());
   EntityPool::Despawn(e, 0.5f);
