@@ -300,9 +300,15 @@ int main(int argc, char** argv) {
     auto f = static_cast<double>(d.frames);
     std::printf("\nDraw times per frame over %lld frames (ms)\n%-48s %8s %8s %8s\n", static_cast<long long>(d.frames),
                 "draw", "submit", "draw", "draws");
-    for (const auto& [label, r] : rows)
+    gw::DrawTimes::Row all;
+    for (const auto& [label, r] : rows) {
       std::printf("%-48s %8.3f %8.3f %8.2f\n", label.c_str(), r.submitMs / f, r.drawMs / f,
                   static_cast<double>(r.draws) / f);
+      all.submitMs += r.submitMs;
+      all.drawMs += r.drawMs;
+      all.draws += r.draws;
+    }
+    std::printf("%-48s %8.3f %8.3f %8.2f\n", "all", all.submitMs / f, all.drawMs / f, static_cast<double>(all.draws) / f);
   }
   if (gw::Table().empty()) return 0;
   std::printf("\nFrame time percentiles (ms)\n%-36s %8s %8s %8s %8s\n", "benchmark", "p50", "p90", "p99", "max");
