@@ -911,8 +911,14 @@ void GlBackend::DrawCamera(RenderSystem& rs, const Camera& cam, const DrawList& 
     Timed("opaque", it.renderer);
   }
   glFrontFace(GL_CW);
-  if (cam.clearFlags == CameraClearFlags::Skybox) {
+  if (cam.clearFlags == CameraClearFlags::Skybox && !list.skyRect().empty()) {
+    // Only the rows the ground has not covered from side to side: the depth test of the sky's
+    // hidden pixels cost as much as painting the visible ones.
+    const DrawList::PixelRect& sky = list.skyRect();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(sky.x0, sky.y0, sky.x1 - sky.x0, sky.y1 - sky.y0);
     DrawSky(cam, viewProj, rs);
+    glDisable(GL_SCISSOR_TEST);
     Timed("sky", nullptr);
   }
 
