@@ -12,6 +12,8 @@
 // serial_frames counts measured frames whose CPU time was under 1.2× their wall time: the
 // rasteriser's threads ran one after the other on one core (the scheduler put both on the same
 // core), which is what the slowest frames are made of.
+// BM_ArenaDrawTimes waits for every draw of the lap and books it to its kind and entity (the
+// table after the benchmarks): where the rasteriser's time goes, draw by draw.
 // GW_BENCH_FRAMES=n measures only the first n frames of the lap (instruction counts under
 // callgrind, where a whole lap takes minutes).
 // GW_BENCH_SHOT=prefix writes prefix100.png and prefix400.png (frames 100 and 400);
@@ -54,6 +56,9 @@ struct Setup {
   const char* name = "";
   // Not timed: the overdraw view of every 20th frame of the lap, as fragments shaded per pixel.
   bool overdraw = false;
+  // Not timed as a frame: every draw waited for and booked to its kind and entity (DrawTimes),
+  // printed as a table after the benchmarks.
+  bool drawTimes = false;
 };
 
 struct Percentiles {
@@ -63,6 +68,10 @@ struct Percentiles {
 std::vector<Percentiles>& Table() {
   static std::vector<Percentiles> table;
   return table;
+}
+DrawTimes& Draws() {
+  static DrawTimes draws;
+  return draws;
 }
 
 constexpr int kFrames = 600;
@@ -144,6 +153,7 @@ void RunArena(benchmark::State& state, Setup setup) {
     state.counters["max_per_pixel"] = static_cast<double>(peak);
     return;
   }
+  if (setup.drawTimes) render.TimeDraws(&Draws());
   std::vector<double> ms, cpu;
   cpu.reserve(kFrames);
   ms.reserve(kFrames);
@@ -174,6 +184,7 @@ void RunArena(benchmark::State& state, Setup setup) {
       if (shot && (i == 100 || i == 400)) render.SaveScreenshot(std::string(shot) + std::to_string(i) + ".png");
     }
   }
+  render.TimeDraws(nullptr);
   if (const char* csv = std::getenv("GW_BENCH_CSV")) {
     if (FILE* f = std::fopen(csv, "w")) {
       std::fprintf(f, "frame,wall_ms,cpu_ms\n");
@@ -223,6 +234,7 @@ void BM_HeadlessRenderPass(benchmark::State& state) {
 }
 
 void BM_ArenaOverdraw(benchmark::State& s) { RunArena(s, {true, true, true, "", true}); }
+void BM_ArenaDrawTimes(benchmark::State& s) { RunArena(s, {true, true, true, "", false, true}); }
 void BM_ArenaOverdrawNoUi(benchmark::State& s) { RunArena(s, {true, true, false, "", true}); }
 
 BENCHMARK(BM_ArenaFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -232,6 +244,7 @@ BENCHMARK(BM_ArenaGameOnlyNullBackend)->Iterations(1)->Unit(benchmark::kMillisec
 BENCHMARK(BM_HeadlessRenderPass)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArenaOverdraw)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArenaOverdrawNoUi)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArenaDrawTimes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace gw
@@ -278,6 +291,25 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   PrintLoad("at end");
+  if (const gw::DrawTimes& d = gw::Draws(); d.frames > 0) {
+    // Rows by their whole time, the heaviest first, as milliseconds and draws per frame.
+    std::vector<std::pair<std::string, gw::DrawTimes::Row>> rows(d.rows.begin(), d.rows.end());
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+      return a.second.submitMs + a.second.drawMs > b.second.submitMs + b.second.drawMs;
+    });
+    auto f = static_cast<double>(d.frames);
+    std::printf("\nDraw times per frame over %lld frames (ms)\n%-48s %8s %8s %8s\n", static_cast<long long>(d.frames),
+                "draw", "submit", "draw", "draws");
+    gw::DrawTimes::Row all;
+    for (const auto& [label, r] : rows) {
+      std::printf("%-48s %8.3f %8.3f %8.2f\n", label.c_str(), r.submitMs / f, r.drawMs / f,
+                  static_cast<double>(r.draws) / f);
+      all.submitMs += r.submitMs;
+      all.drawMs += r.drawMs;
+      all.draws += r.draws;
+    }
+    std::printf("%-48s %8.3f %8.3f %8.2f\n", "all", all.submitMs / f, all.drawMs / f, static_cast<double>(all.draws) / f);
+  }
   if (gw::Table().empty()) return 0;
   std::printf("\nFrame time percentiles (ms)\n%-36s %8s %8s %8s %8s\n", "benchmark", "p50", "p90", "p99", "max");
   for (const auto& r : gw::Table())

@@ -119,6 +119,119 @@ void DrawList::Build(RenderSystem& rs, const Camera& cam, const std::vector<Rend
   }
 
   Sort();
+  FindSkyRect();
+}
+
+void DrawList::FindSkyRect() {
+  skyRect_ = viewport_;
+  int rows = viewport_.y1 - viewport_.y0;
+  if (rows <= 0) return;
+  rowLo_.assign(static_cast<std::size_t>(rows), 1.0f);
+  rowHi_.assign(static_cast<std::size_t>(rows), 0.0f);
+  bool any = false;
+  for (const Item& it : opaque_) {
+    // Only a draw whose box spans the viewport from side to side can cover whole rows, and only
+    // a few of its triangles are worth walking (the ground's top face).
+    if (!it.mesh || it.mesh->triangleCount() > 12) continue;
+    Bounds wb = it.renderer ? it.renderer->bounds() : Bounds();
+    PixelRect r = PixelsOf(wb);
+    if (r.x0 > viewport_.x0 || r.x1 < viewport_.x1) continue;
+    CoverRows(it);
+    any = true;
+  }
+  if (!any) return;
+  // A row counts as covered when its centre line is covered a pixel past both sides; the sky
+  // keeps one more row on each side of what is left, so rounding never leaves a pixel unpainted.
+  float left = static_cast<float>(viewport_.x0) - 1.0f, right = static_cast<float>(viewport_.x1) + 1.0f;
+  auto covered = [&](int row) {
+    auto k = static_cast<std::size_t>(row);
+    return rowLo_[k] <= left && rowHi_[k] >= right;
+  };
+  int first = 0, last = rows - 1;
+  while (first < rows && covered(first)) ++first;
+  if (first == rows) {
+    skyRect_ = {};
+    return;
+  }
+  while (last > first && covered(last)) --last;
+  skyRect_.y0 = viewport_.y0 + std::max(first - 1, 0);
+  skyRect_.y1 = viewport_.y0 + std::min(last + 2, rows);
+}
+
+void DrawList::CoverRows(const Item& item) {
+  const auto& verts = item.mesh->vertices();
+  const auto& tris = item.mesh->triangles();
+  Mat4 mvp = viewProj_ * item.model;
+  // Front faces wind clockwise on screen, counter-clockwise for a mirrored model (the
+  // backend's face order).
+  bool mirrored = glm::determinant(glm::mat3(item.model)) < 0;
+  float w = static_cast<float>(viewport_.x1 - viewport_.x0), h = static_cast<float>(viewport_.y1 - viewport_.y0);
+  int rows = viewport_.y1 - viewport_.y0;
+  for (std::size_t t = 0; t + 2 < tris.size(); t += 3) {
+    // Clipped to the near (z >= -w) and far (z <= w) planes: what is beyond the far plane is not
+    // drawn and leaves the sky showing.
+    Vec4 poly[5], tmp[5];
+    int n = 3;
+    for (int k = 0; k < 3; ++k) poly[k] = mvp * Vec4(verts[tris[t + static_cast<std::size_t>(k)]], 1.0f);
+    for (float side : {1.0f, -1.0f}) {
+      int m = 0;
+      for (int k = 0; k < n; ++k) {
+        const Vec4& a = poly[k];
+        const Vec4& b = poly[(k + 1) % n];
+        float da = a.w + side * a.z, db = b.w + side * b.z;  // >= 0 inside
+        if (da >= 0) tmp[m++] = a;
+        if ((da >= 0) != (db >= 0)) tmp[m++] = a + (b - a) * (da / (da - db));
+      }
+      n = m;
+      std::copy_n(tmp, n, poly);
+      if (n < 3) break;
+    }
+    if (n < 3) continue;
+    Vec2 px[5];
+    float ymin = 1e30f, ymax = -1e30f;
+    for (int k = 0; k < n; ++k) {
+      float iw = 1.0f / std::max(poly[k].w, 1e-6f);
+      px[k] = {static_cast<float>(viewport_.x0) + (poly[k].x * iw * 0.5f + 0.5f) * w, (poly[k].y * iw * 0.5f + 0.5f) * h};
+      ymin = std::min(ymin, px[k].y);
+      ymax = std::max(ymax, px[k].y);
+    }
+    float area = 0;
+    for (int k = 0; k < n; ++k) {
+      const Vec2& a = px[k];
+      const Vec2& b = px[(k + 1) % n];
+      area += a.x * b.y - b.x * a.y;
+    }
+    if (mirrored ? area <= 0 : area >= 0) continue;  // culled as a back face (or no area)
+    int r0 = std::max(0, static_cast<int>(std::ceil(ymin - 0.5f)));
+    int r1 = std::min(rows - 1, static_cast<int>(std::floor(ymax - 0.5f)));
+    for (int row = r0; row <= r1; ++row) {
+      float y = static_cast<float>(row) + 0.5f;
+      float lo = 1e30f, hi = -1e30f;
+      for (int k = 0; k < n; ++k) {
+        const Vec2& a = px[k];
+        const Vec2& b = px[(k + 1) % n];
+        if ((a.y <= y) == (b.y <= y)) continue;
+        float x = a.x + (b.x - a.x) * ((y - a.y) / (b.y - a.y));
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+      }
+      if (hi < lo) continue;
+      // Triangles of one face meet along an edge: their spans join into one.
+      auto k = static_cast<std::size_t>(row);
+      float& L = rowLo_[k];
+      float& H = rowHi_[k];
+      if (H < L) {
+        L = lo;
+        H = hi;
+      } else if (lo <= H + 0.01f && hi >= L - 0.01f) {
+        L = std::min(L, lo);
+        H = std::max(H, hi);
+      } else if (hi - lo > H - L) {
+        L = lo;
+        H = hi;
+      }
+    }
+  }
 }
 
 void DrawList::Sort() {

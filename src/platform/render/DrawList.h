@@ -1,9 +1,9 @@
 #pragma once
 // What one camera draws, worked out on the CPU alone: the draws of the renderers it sees (and of
 // particle systems without a renderer), the lights and blob shadows each draw takes, the shader
-// variant each needs, large draws split into screen pieces by the lights over them, and the
-// order (opaque front to back, transparent back to front). A backend draws the list as given;
-// tests build it headless.
+// variant each needs, large draws split into screen pieces by the lights over them, the rows
+// of the screen the sky can still show, and the order (opaque front to back, transparent back
+// to front). A backend draws the list as given; tests build it headless.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -110,6 +110,10 @@ class DrawList {
   const std::vector<Item>& transparent() const { return transparent_; }
   const std::vector<Piece>& pieces() const { return pieces_; }
   const Lights& lights() const { return lights_; }
+  // The rows of the viewport (its full width) where the sky can show: the rows that a large
+  // opaque draw's triangles cover from edge to edge, below or above the rest, are left out (the
+  // ground below the horizon). Empty when no pixel is left for the sky.
+  const PixelRect& skyRect() const { return skyRect_; }
   // The window pixels that `b` can cover in the last built camera's viewport.
   PixelRect PixelsOf(const Bounds& b) const;
 
@@ -120,10 +124,18 @@ class DrawList {
   void ChooseLights(Item& item, const Bounds& b, Shader::Kind kind, bool tex);
   void Split(Item& item, const PixelRect& all, const PixelRect* rects, Shader::Kind kind, bool tex, bool fog);
   void Sort();
+  // Narrows skyRect_ by the rows that `item`'s front faces, between the near and far planes,
+  // cover across the whole viewport.
+  void CoverRows(const Item& item);
+  void FindSkyRect();
 
   std::vector<Item> opaque_, transparent_;
   std::vector<Piece> pieces_;
   Lights lights_;
+  PixelRect skyRect_;
+  // Per viewport row, the part [lo, hi] of the row's centre line that one triangle of a
+  // covering draw spans (hi < lo: none yet).
+  std::vector<float> rowLo_, rowHi_;
   // The camera being gathered: what PixelsOf and NeedsFog measure against.
   Mat4 viewProj_{1.0f};
   PixelRect viewport_;

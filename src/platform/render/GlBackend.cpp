@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -201,6 +202,7 @@ class GlBackend final : public RenderBackend {
   void CountFragments(bool on) override { countFragments_ = on; }
   bool ReadFragmentCounts(std::vector<uint8_t>& counts, int& width, int& height) override;
   void Finish() override { glFinish(); }
+  void TimeDraws(DrawTimes* times) override { times_ = times; }
 
  private:
   GpuMesh& Upload(const std::shared_ptr<Mesh>& mesh);
@@ -220,6 +222,8 @@ class GlBackend final : public RenderBackend {
   void ClearFrame(const Camera* first);
   void BuildSkyDome();
   void SweepCaches();
+  // With a DrawTimes table: waits for the draw just made and books its time.
+  void Timed(const char* kind, const Renderer* r);
 
   Window& window_;
   bool initialised_ = false;
@@ -253,6 +257,8 @@ class GlBackend final : public RenderBackend {
   uint64_t frames_ = 0;
   bool clearPending_ = false;  // BeginFrame to the first camera (or the UI)
   bool countFragments_ = false;
+  DrawTimes* times_ = nullptr;
+  std::chrono::steady_clock::time_point mark_;  // the end of the last timed draw
 };
 
 GlBackend::~GlBackend() {
@@ -570,6 +576,30 @@ void GlBackend::BeginFrame(RenderSystem&) {
   frame_ = FrameStats{};
   clearPending_ = true;
   SweepCaches();
+  if (times_) {
+    glFinish();
+    mark_ = std::chrono::steady_clock::now();
+    ++times_->frames;
+  }
+}
+
+void GlBackend::Timed(const char* kind, const Renderer* r) {
+  if (!times_) return;
+  auto submitted = std::chrono::steady_clock::now();
+  glFinish();
+  auto drawn = std::chrono::steady_clock::now();
+  std::string label = kind;
+  if (r) {
+    const Entity& e = r->entity();
+    const Entity& root = e.transform().root()->entity();
+    label += " " + root.name;
+    if (&root != &e) label += "/" + e.name;
+  }
+  DrawTimes::Row& row = times_->rows[label];
+  row.submitMs += std::chrono::duration<double, std::milli>(submitted - mark_).count();
+  row.drawMs += std::chrono::duration<double, std::milli>(drawn - submitted).count();
+  ++row.draws;
+  mark_ = drawn;
 }
 
 // The whole back buffer starts black unless the first camera covers it all and paints every
@@ -597,6 +627,7 @@ void GlBackend::ClearFrame(const Camera* first) {
     bits |= GL_STENCIL_BUFFER_BIT;
   }
   glClear(bits);
+  Timed("clear", nullptr);
 }
 
 void GlBackend::DrawMeshItem(const DrawItem& it, const WorldProgram& p) {
@@ -859,6 +890,7 @@ void GlBackend::DrawCamera(RenderSystem& rs, const Camera& cam, const DrawList& 
   for (const DrawItem& it : list.opaque()) {
     if (it.pieces) {
       DrawPieces(it, it.material ? *it.material : fallback_, cam, viewProj, rs);
+      Timed("opaque", it.renderer);
       bound = nullptr;
       continue;
     }
@@ -876,19 +908,31 @@ void GlBackend::DrawCamera(RenderSystem& rs, const Camera& cam, const DrawList& 
     }
     SetDrawLights(*program, it);
     DrawMeshItem(it, *program);
+    Timed("opaque", it.renderer);
   }
   glFrontFace(GL_CW);
-  if (cam.clearFlags == CameraClearFlags::Skybox) DrawSky(cam, viewProj, rs);
+  if (cam.clearFlags == CameraClearFlags::Skybox && !list.skyRect().empty()) {
+    // Only the rows the ground has not covered from side to side: the depth test of the sky's
+    // hidden pixels cost as much as painting the visible ones.
+    const DrawList::PixelRect& sky = list.skyRect();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(sky.x0, sky.y0, sky.x1 - sky.x0, sky.y1 - sky.y0);
+    DrawSky(cam, viewProj, rs);
+    glDisable(GL_SCISSOR_TEST);
+    Timed("sky", nullptr);
+  }
 
   for (const DrawItem& it : list.transparent()) {
     const Shader* s = it.material ? it.material->shader().get() : nullptr;
     ApplyBlend(s ? s->blend() : BlendMode::AlphaBlend);
     if (it.particles) {
       DrawParticles(it, cam, viewProj, rs);
+      Timed("particles", it.renderer);
       continue;
     }
     if (it.pieces) {
       DrawPieces(it, *it.material, cam, viewProj, rs);
+      Timed("transparent", it.renderer);
       continue;
     }
     const WorldProgram* program = Program(it.variant);
@@ -897,6 +941,7 @@ void GlBackend::DrawCamera(RenderSystem& rs, const Camera& cam, const DrawList& 
     BindMaterial(*program, *it.material);
     SetDrawLights(*program, it);
     DrawMeshItem(it, *program);
+    Timed("transparent", it.renderer);
   }
   glFrontFace(GL_CW);
   ApplyBlend(BlendMode::Opaque);
@@ -936,6 +981,7 @@ void GlBackend::DrawOverlay(UiDrawList& ui) {
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
     ++frame_.drawCalls;
     frame_.triangles += b.count / 3;
+    Timed(b.font ? "ui text" : "ui", nullptr);
   }
   frame_.uiQuads += ui.quadCount();
   glBindVertexArray(0);

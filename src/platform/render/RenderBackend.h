@@ -34,6 +34,8 @@ class RenderBackend {
   virtual void CountFragments(bool on) = 0;
   // The counts of the last frame, rows from the top; false when the window has no stencil.
   virtual bool ReadFragmentCounts(std::vector<uint8_t>& counts, int& width, int& height) = 0;
+  // Times every draw into `times` while it is non-null (see DrawTimes).
+  virtual void TimeDraws(DrawTimes* times) = 0;
 };
 
 // The OpenGL 3.3 backend drawing into `window` (which must outlive it); null (and an error line)

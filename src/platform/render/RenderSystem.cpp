@@ -107,6 +107,10 @@ void RenderSystem::Finish() {
   if (backend_) backend_->Finish();
 }
 
+void RenderSystem::TimeDraws(DrawTimes* times) {
+  if (backend_) backend_->TimeDraws(times);
+}
+
 void RenderSystem::SetFullscreen(bool on) {
   if (window_) window_->SetFullscreen(on);
 }

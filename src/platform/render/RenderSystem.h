@@ -12,6 +12,7 @@
 // Headless with a screenshot: run the frames, then SaveScreenshot(path) draws the last frame
 // once on an offscreen GL context.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,21 @@ struct FrameStats {
   int uiQuads = 0;
 };
 
+// Where the drawing time goes (benchmarks): while a table is given to TimeDraws, the backend
+// waits for each draw to be finished and adds its time to the row of its kind and entity
+// ("opaque Ground", "transparent Smoke", "sky", "ui", "clear"). Submitting is the time the
+// draw call took on this thread (vertex work and binning in a software rasteriser), drawing the
+// wait for its pixels after it. Waiting after every draw makes the frame slower as a whole:
+// the rows are shares, not a frame time.
+struct DrawTimes {
+  struct Row {
+    double submitMs = 0, drawMs = 0;
+    int64_t draws = 0;
+  };
+  std::map<std::string, Row> rows;
+  int64_t frames = 0;
+};
+
 class RenderSystem final : public EngineSystem {
  public:
   RenderSystem();
@@ -88,6 +104,8 @@ class RenderSystem final : public EngineSystem {
   const FrameStats& lastFrameStats() const { return stats_; }
   // Waits until the GPU has drawn everything of the last frame (frame-time measurements).
   void Finish();
+  // Frames drawn from now on add their draws' times to `times` (null: off, the default).
+  void TimeDraws(DrawTimes* times);
 
   RenderSettings settings;
 
