@@ -310,8 +310,9 @@ void BM_ArenaFrameVsFloor(benchmark::State& state) {
   std::size_t wheelCount = 0;
   for (auto _ : state) {
     testing::World w;
-    // The level fills to its cap of 15 within the warm-up, and crates keep coming down.
-    alive = WarmUpFight(w, {15, 0.5f, 3, 6});
+    // An attempt every 0.1 s keeps the level at its cap of 15 while the car kills them; crates
+    // keep coming down.
+    alive = WarmUpFight(w, {15, 0.1f, 3, 6});
     btDiscreteDynamicsWorld& world = w.engine().GetSystem<PhysicsWorld>().impl().world;
     NavCrowd& liveCrowd = w.engine().GetSystem<NavMeshSystem>().crowd();
     NavCrowd copy(liveCrowd.capacity(), 2.0f);
