@@ -29,6 +29,7 @@ void Autopilot::Reflect(TypeBuilder<Autopilot>& t) {
   t.Fields<&Autopilot::waypoints, &Autopilot::waypointRadius, &Autopilot::steerDeadZone,
       &Autopilot::cornerSpeed, &Autopilot::startDelay, &Autopilot::pauseAfter,
       &Autopilot::pauseLength, &Autopilot::stuckTime, &Autopilot::reverseTime,
+      &Autopilot::circleTime, &Autopilot::circleRange,
       &Autopilot::fireRange, &Autopilot::fireCone, &Autopilot::ramRange, &Autopilot::lowHealth,
       &Autopilot::lowAmmo, &Autopilot::waterMargin, &Autopilot::lookAhead,
       &Autopilot::playAgainDelay, &Autopilot::scanInterval>()
@@ -340,6 +341,15 @@ void Autopilot::Update() {
   slowFor_ = std::abs(car->speed) < 1.0f ? slowFor_ + dt : 0.0f;
   if (slowFor_ > stuckTime) {
     slowFor_ = 0;
+    reverseLeft_ = reverseTime;
+  }
+  // An enemy that keeps behind the car: the car is faster and turns wider than an enemy on foot,
+  // so driving round after it only goes in circles with it at the tail. Backing up the same way
+  // brings the nose round onto it.
+  bool behind = enemy && !supply && enemyDistance < circleRange && std::abs(error) > 100.0f;
+  behindFor_ = behind ? behindFor_ + dt : 0.0f;
+  if (behindFor_ > circleTime) {
+    behindFor_ = 0;
     reverseLeft_ = reverseTime;
   }
 

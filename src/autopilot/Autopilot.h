@@ -32,6 +32,8 @@ class Autopilot : public Component {
   float pauseLength = 1;       // seconds (real time) paused
   float stuckTime = 2;         // seconds under 1 m/s with the gas held: stuck against something
   float reverseTime = 1.5f;    // seconds of backing out, steering the other way
+  float circleTime = 3;        // seconds an enemy may stay behind the car before it backs round
+  float circleRange = 25;      // metres: an enemy behind and this close is being circled
   float fireRange = 45;        // metres: an enemy this close and in front is worth a round
   float fireCone = 10;         // degrees either side of the nose counted as in front
   float ramRange = 7;          // metres: closer than this, drive through instead of aiming
@@ -89,6 +91,7 @@ class Autopilot : public Component {
   Vec3 lastPosition_{0};
   bool havePosition_ = false;
   float slowFor_ = 0;
+  float behindFor_ = 0;
   float reverseLeft_ = 0;
   float scanLeft_ = 0;
   double sessionStart_ = 0;

@@ -47,7 +47,7 @@ TEST(ArenaSession, OneMinuteHashIsPinnedAndSeedsDiffer) {
   auto three = std::async(std::launch::async, [&] { return RunArena(60, 3, s3); });
   ArenaRun one = RunArena(60, 1, s1);
   ArenaRun other = two.get(), third = three.get();
-  EXPECT_EQ(one.Text("hash"), "29bc8c19fea552b5") << one.line;
+  EXPECT_EQ(one.Text("hash"), "58cbbf233f156d02") << one.line;
   EXPECT_NE(one.Text("hash"), other.Text("hash"));
   EXPECT_NE(one.Text("hash"), third.Text("hash"));
   EXPECT_NE(other.Text("hash"), third.Text("hash"));

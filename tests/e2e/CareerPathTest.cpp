@@ -51,7 +51,7 @@ TEST_F(CareerPathTest, GarageChoiceCarriesIntoArcadeThenAMissionMovesOn) {
   GameBalance* balance = world->scene().FindObjectOfType<GameBalance>();
   ASSERT_NE(balance, nullptr);
   EXPECT_FLOAT_EQ(car().health, static_cast<float>(balance->car2.startHealth));
-  EXPECT_FLOAT_EQ(car().currentHealth, 150);
+  EXPECT_FLOAT_EQ(car().currentHealth, static_cast<float>(balance->car2.startHealth));
 
   // Out through the pause screen's main menu to the start screen, and from there to the menu.
   Click("btnPause");

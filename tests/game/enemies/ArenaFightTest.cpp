@@ -65,9 +65,10 @@ TEST(ArenaFight, FromTheDoorToThePoolAndBack) {
   const float startDistance = glm::distance(ai->transform().position(), car->transform().position());
 
   // Over the mesh to the car, and a strike: the car loses half of the enemy's damage.
-  for (int f = 0; f < 60 * 90 && car->currentHealth == 100; ++f) world.Step();
-  ASSERT_LT(car->currentHealth, 100) << "no strike in 90 s, enemy " << ai->distance << " m away";
-  EXPECT_FLOAT_EQ(car->currentHealth, 100 - ai->aiDamage * 0.5f);
+  const float full = car->currentHealth;
+  for (int f = 0; f < 60 * 90 && car->currentHealth == full; ++f) world.Step();
+  ASSERT_LT(car->currentHealth, full) << "no strike in 90 s, enemy " << ai->distance << " m away";
+  EXPECT_FLOAT_EQ(car->currentHealth, full - ai->aiDamage * 0.5f);
   EXPECT_LE(ai->distance, ai->preAttackRange);
   EXPECT_GT(startDistance, 20.0f);
 

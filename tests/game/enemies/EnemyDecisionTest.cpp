@@ -105,7 +105,7 @@ TEST_F(MeleeDecisions, StrikeLandsWithinReachPlusAFifth) {
     EXPECT_FALSE(ai->attacking);
     EXPECT_FALSE(ai->getDamage);
   }
-  EXPECT_EQ(counter->total, 25 * 3);
+  EXPECT_EQ(counter->total, ai->aiDamage * 3);
 }
 
 TEST_F(MeleeDecisions, HitsSlowAndReactOnceThenKill) {
