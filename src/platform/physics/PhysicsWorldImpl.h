@@ -121,6 +121,7 @@ struct PhysicsWorld::Impl {
   std::vector<Touch> touching;  // sorted by (a, b)
   std::vector<Touch> next;
   std::vector<Event> events;
+  std::vector<Event> laterEnters;  // GatherContacts' own: the enters while the exits go first
   std::size_t delivering = kNotDelivering;
   Collision collision;
   std::vector<Ref<Component>> recipients;

@@ -34,6 +34,11 @@ void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
 
 void ParticleSystem::Awake() { random_.Seed(Engine::Get().GetSystem<RenderSystem>().NextParticleSeed()); }
 
+void ParticleSystem::OnDestroy() {
+  // The buffer outlives the system, for the next effect's first emit.
+  if (RenderSystem* rs = RenderSystem::Find()) rs->GiveBackParticleBuffer(particles_);
+}
+
 void ParticleSystem::OnEnable() {
   Engine::Get().GetSystem<RenderSystem>().Add(this);
   if (playOnAwake) Play(false);
@@ -98,7 +103,8 @@ bool ParticleSystem::IsAlive(bool withChildren) const {
 
 void ParticleSystem::EmitOne() {
   if (static_cast<int>(particles_.size()) >= maxParticles) return;
-  if (particles_.capacity() == 0) particles_.reserve(static_cast<std::size_t>(std::clamp(maxParticles, 1, 1024)));
+  if (particles_.capacity() == 0)
+    Engine::Get().GetSystem<RenderSystem>().TakeParticleBuffer(particles_, static_cast<std::size_t>(std::clamp(maxParticles, 1, 1024)));
   auto rnd = [this](float lo, float hi) { return lo + (hi - lo) * random_.NextFloat01(); };
   Vec3 dir, pos;
   if (shape.shape == ParticleShape::Sphere) {

@@ -99,6 +99,7 @@ class ParticleSystem final : public Component {
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
   static void Reflect(TypeBuilder<ParticleSystem>& t);
 

@@ -121,6 +121,24 @@ void RenderSystem::OnAnimate() {
   for (std::size_t i = 0; i < particles_.size(); ++i) particles_[i]->Simulate(dt);
 }
 
+void RenderSystem::TakeParticleBuffer(std::vector<Particle>& into, std::size_t capacity) {
+  into.clear();
+  for (std::size_t i = spareParticles_.size(); i-- > 0;) {
+    if (spareParticles_[i].capacity() < capacity) continue;
+    into.swap(spareParticles_[i]);
+    spareParticles_[i].swap(spareParticles_.back());
+    spareParticles_.pop_back();
+    return;
+  }
+  into.reserve(capacity);
+}
+
+void RenderSystem::GiveBackParticleBuffer(std::vector<Particle>& from) {
+  if (from.capacity() == 0) return;
+  from.clear();
+  spareParticles_.push_back(std::move(from));
+}
+
 void RenderSystem::OnSceneUnloading() { settings = RenderSettings{}; }
 
 void RenderSystem::OnRender() { RenderFrame(true); }

@@ -27,6 +27,7 @@ class Camera;
 class Renderer;
 class Light;
 class ParticleSystem;
+struct Particle;
 class BlobShadow;
 class RenderBackend;
 class DataNode;
@@ -136,6 +137,13 @@ class RenderSystem final : public EngineSystem {
   void Add(BlobShadow* b);
   void Remove(BlobShadow* b);
 
+  // ---- storage handed down between instances ----
+  // Particle buffers of destroyed systems: effects come and go all through a fight, and the next
+  // system's first emit takes one of these rather than asking the heap. `into` is empty after
+  // with room for `capacity` particles.
+  void TakeParticleBuffer(std::vector<Particle>& into, std::size_t capacity);
+  void GiveBackParticleBuffer(std::vector<Particle>& from);
+
   // Reads the scene's "render" settings block (keys as in RenderSettings; colours as lists).
   static void ReadSettings(RenderSettings& s, const DataNode& node);
 
@@ -166,6 +174,7 @@ class RenderSystem final : public EngineSystem {
   std::vector<Graphic*> graphics_;
   FrameStats stats_;
   uint64_t particleSeeds_ = 0;
+  std::vector<std::vector<Particle>> spareParticles_;
 
  public:
   // A seed for the next particle system's own random source: particles never draw from the
