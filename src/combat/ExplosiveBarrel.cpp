@@ -20,6 +20,11 @@ void ExplosiveBarrel::Reflect(TypeBuilder<ExplosiveBarrel>& t) {
       .Methods<&ExplosiveBarrel::GetDamage, &ExplosiveBarrel::MakeBoo>();
 }
 
+void ExplosiveBarrel::Awake() {
+  blastFound_.reserve(32);
+  blastHits_.reserve(32);
+}
+
 void ExplosiveBarrel::GetDamage(int d) {
   health = health - d;
   if (health <= 0 && !isBoo) MakeBoo();
@@ -33,7 +38,8 @@ void ExplosiveBarrel::MakeBoo() {
   if (Entity* model = booModel.get()) model->SetActive(false);
   if (Entity* boom = booParticle.get()) boom->SetActive(true);
   const Vec3 centre = transform().position();
-  for (const Ref<Collider>& ref : combat::CollidersInBlast(centre, 10.0f)) {
+  combat::CollidersInBlast(centre, 10.0f, blastFound_, blastHits_);
+  for (const Ref<Collider>& ref : blastHits_) {
     Collider* c = ref.get();
     if (!c) continue;  // gone with a barrel that went up earlier in this loop
     Entity& e = c->entity();

@@ -90,6 +90,14 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o)
   // Static objects are few and moved on purpose; we refresh their boxes ourselves.
   world.setForceUpdateAllAabbs(false);
   world.setGravity(ToBt(owner.gravity()));
+  // The contact lists with room for a busy fight from the start: grown a little at a time they
+  // would take the heap in the middle of play, each time a new record number of things touch.
+  raw.reserve(1024);
+  touching.reserve(256);
+  next.reserve(256);
+  events.reserve(256);
+  laterEnters.reserve(128);
+  recipients.reserve(32);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -938,7 +946,8 @@ void PhysicsWorld::SyncTransforms() {
 
 void PhysicsWorld::OnLayerChanged(Entity& entity) {
   // Applied at once: the next query and the next step already use the new layer.
-  std::vector<Collider*> cs;
+  std::vector<Collider*>& cs = impl_->layerScratch;
+  cs.clear();
   entity.GetComponents<Collider>(cs);
   for (Collider* c : cs)
     if (ColliderSlot* s = c->slot_)

@@ -126,6 +126,7 @@ struct PhysicsWorld::Impl {
   Collision collision;
   std::vector<Ref<Component>> recipients;
   std::vector<physics_detail::ColliderSlot*> overlapScratch;
+  std::vector<Collider*> layerScratch;  // OnLayerChanged's own
 
   // ---- structure (PhysicsWorld.cpp) ----
   physics_detail::BodySlot* FindBodyFor(const Component& c) const;
