@@ -127,6 +127,9 @@ struct PhysicsWorld::Impl {
   std::vector<Ref<Component>> recipients;
   std::vector<physics_detail::ColliderSlot*> overlapScratch;
   std::vector<Collider*> layerScratch;  // OnLayerChanged's own
+  std::vector<Collider*> subtreeColliders;    // ReattachSubtree's own
+  std::vector<WheelCollider*> subtreeWheels;  // ReattachSubtree's own
+  std::vector<physics_detail::MassPart> massParts;  // RebuildBody's own
 
   // ---- structure (PhysicsWorld.cpp) ----
   physics_detail::BodySlot* FindBodyFor(const Component& c) const;

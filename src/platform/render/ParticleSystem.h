@@ -106,6 +106,7 @@ class ParticleSystem final : public Component {
  private:
   friend class RenderSystem;
   void EmitOne();
+  std::size_t BufferSize() const;  // particles the buffer is made for
   void PlayNoArg() { Play(true); }
   void StopNoArg() { Stop(true, false); }
 
