@@ -33,11 +33,14 @@ void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
 }
 
 void ParticleSystem::Awake() {
-  RenderSystem& rs = Engine::Get().GetSystem<RenderSystem>();
-  random_.Seed(rs.NextParticleSeed());
+  random_.Seed(Engine::Get().GetSystem<RenderSystem>().NextParticleSeed());
   // Room for every particle now: a pool's effects wake when the level sets the pool up, and
   // their first emit then comes in the middle of a fight.
-  rs.TakeParticleBuffer(particles_, BufferSize());
+  ReserveBuffer();
+}
+
+void ParticleSystem::ReserveBuffer() {
+  if (particles_.capacity() == 0) Engine::Get().GetSystem<RenderSystem>().TakeParticleBuffer(particles_, BufferSize());
 }
 
 void ParticleSystem::OnDestroy() {
@@ -111,7 +114,7 @@ std::size_t ParticleSystem::BufferSize() const { return static_cast<std::size_t>
 
 void ParticleSystem::EmitOne() {
   if (static_cast<int>(particles_.size()) >= maxParticles) return;
-  if (particles_.capacity() == 0) Engine::Get().GetSystem<RenderSystem>().TakeParticleBuffer(particles_, BufferSize());
+  ReserveBuffer();
   auto rnd = [this](float lo, float hi) { return lo + (hi - lo) * random_.NextFloat01(); };
   Vec3 dir, pos;
   if (shape.shape == ParticleShape::Sphere) {

@@ -55,6 +55,7 @@ RenderSystem::RenderSystem() {
   // for a busy level up front, a new high of renderers in a fight does not take the heap.
   renderers_.reserve(2048);
   spareParticles_.reserve(64);
+  particles_.reserve(256);
   snapshot_.reserve(2048);
   visible_.reserve(2048);
 }
@@ -124,14 +125,19 @@ void RenderSystem::OnAnimate() {
 
 void RenderSystem::TakeParticleBuffer(std::vector<Particle>& into, std::size_t capacity) {
   into.clear();
-  for (std::size_t i = spareParticles_.size(); i-- > 0;) {
-    if (spareParticles_[i].capacity() < capacity) continue;
-    into.swap(spareParticles_[i]);
-    spareParticles_[i].swap(spareParticles_.back());
-    spareParticles_.pop_back();
+  // The smallest spare that holds them all, so that a small effect leaves the big ones.
+  std::size_t pick = spareParticles_.size();
+  for (std::size_t i = 0; i < spareParticles_.size(); ++i)
+    if (spareParticles_[i].capacity() >= capacity &&
+        (pick == spareParticles_.size() || spareParticles_[i].capacity() < spareParticles_[pick].capacity()))
+      pick = i;
+  if (pick == spareParticles_.size()) {
+    into.reserve(capacity);
     return;
   }
-  into.reserve(capacity);
+  into.swap(spareParticles_[pick]);
+  spareParticles_[pick].swap(spareParticles_.back());
+  spareParticles_.pop_back();
 }
 
 void RenderSystem::GiveBackParticleBuffer(std::vector<Particle>& from) {
