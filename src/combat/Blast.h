@@ -14,6 +14,10 @@ namespace combat {
 // Every collider touching the sphere, as handles: a barrel set off inside the loop over them
 // runs its own blast at once and may end what the list holds.
 std::vector<Ref<Collider>> CollidersInBlast(Vec3 centre, float radius);
+// The same into `out` (cleared first), through `found`: lists the exploding thing keeps, so that
+// a blast takes nothing from the heap once they have room. Each exploding thing has its own, as
+// a chained blast runs inside the loop over the first one's list.
+void CollidersInBlast(Vec3 centre, float radius, std::vector<Collider*>& found, std::vector<Ref<Collider>>& out);
 
 // Distance from the blast's centre to the origin of the collider's entity.
 float BlastDistance(const Collider& c, Vec3 centre);

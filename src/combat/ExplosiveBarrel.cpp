@@ -8,6 +8,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/ParticleSystem.h"
 
 namespace gw {
 
@@ -18,6 +19,17 @@ void ExplosiveBarrel::Reflect(TypeBuilder<ExplosiveBarrel>& t) {
       &ExplosiveBarrel::maxAiDamage, &ExplosiveBarrel::minPlayerDamage, &ExplosiveBarrel::maxPlayerDamage,
       &ExplosiveBarrel::booParticle, &ExplosiveBarrel::booModel, &ExplosiveBarrel::isBoo>()
       .Methods<&ExplosiveBarrel::GetDamage, &ExplosiveBarrel::MakeBoo>();
+}
+
+void ExplosiveBarrel::Awake() {
+  blastFound_.reserve(32);
+  blastHits_.reserve(32);
+  // The blast's particles wake with the explosion; their buffers are made now.
+  if (const Entity* boom = booParticle.get()) {
+    std::vector<ParticleSystem*> systems;
+    boom->GetComponentsInChildren<ParticleSystem>(systems, true);
+    for (ParticleSystem* p : systems) p->ReserveBuffer();
+  }
 }
 
 void ExplosiveBarrel::GetDamage(int d) {
@@ -33,7 +45,8 @@ void ExplosiveBarrel::MakeBoo() {
   if (Entity* model = booModel.get()) model->SetActive(false);
   if (Entity* boom = booParticle.get()) boom->SetActive(true);
   const Vec3 centre = transform().position();
-  for (const Ref<Collider>& ref : combat::CollidersInBlast(centre, 10.0f)) {
+  combat::CollidersInBlast(centre, 10.0f, blastFound_, blastHits_);
+  for (const Ref<Collider>& ref : blastHits_) {
     Collider* c = ref.get();
     if (!c) continue;  // gone with a barrel that went up earlier in this loop
     Entity& e = c->entity();

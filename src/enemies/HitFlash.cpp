@@ -13,13 +13,16 @@ void HitFlash::Reflect(TypeBuilder<HitFlash>& t) {
 }
 
 void HitFlash::Start() {
+  // An enemy's first wake happens during play: one block for what is found and one for what is
+  // kept, rather than lists grown a renderer at a time.
   std::vector<Renderer*> found;
+  found.reserve(16);
   entity().GetComponentsInChildren<Renderer>(found, true);
+  tinted_.reserve(found.size());
   for (Renderer* r : found) {
     Material* m = r->material();  // an own copy, so one enemy's flash tints no other
     if (!m) continue;
-    renderers_.emplace_back(r);
-    colours_.push_back(m->color());
+    tinted_.push_back({Ref<Renderer>(r), m->color()});
   }
 }
 
@@ -30,8 +33,8 @@ void HitFlash::Flash() {
 
 Routine HitFlash::FlashC() {
   lit_ = true;
-  for (auto& r : renderers_)
-    if (Renderer* renderer = r.get()) renderer->material()->SetColor(flashColor);
+  for (auto& t : tinted_)
+    if (Renderer* renderer = t.renderer.get()) renderer->material()->SetColor(flashColor);
   co_await WaitSeconds{flashTime};
   Restore();
 }
@@ -40,8 +43,8 @@ void HitFlash::OnDisable() { Restore(); }
 
 void HitFlash::Restore() {
   if (!lit_) return;
-  for (std::size_t i = 0; i < renderers_.size(); ++i)
-    if (Renderer* renderer = renderers_[i].get()) renderer->material()->SetColor(colours_[i]);
+  for (auto& t : tinted_)
+    if (Renderer* renderer = t.renderer.get()) renderer->material()->SetColor(t.colour);
   lit_ = false;
 }
 

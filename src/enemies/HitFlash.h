@@ -28,8 +28,11 @@ class HitFlash : public Component {
 
  private:
   void Restore();
-  std::vector<Ref<Renderer>> renderers_;
-  std::vector<Color> colours_;  // each renderer's own colour, taken before the first frame
+  struct Tinted {
+    Ref<Renderer> renderer;
+    Color colour;  // the renderer's own colour, taken before the first frame
+  };
+  std::vector<Tinted> tinted_;
   bool lit_ = false;
 };
 

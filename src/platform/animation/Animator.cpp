@@ -50,6 +50,7 @@ void Animator::EnsureRuntime() {
   fadeFrom_ = -1;
   fadeDuration_ = 0;
   if (!bound_) return;
+  values_.reserve(bound_->parameters.size());
   for (const auto& p : bound_->parameters)
     values_.push_back(p.type == AnimatorParameterType::Int ? p.defaultValue : 0);
   Bind();
@@ -58,6 +59,11 @@ void Animator::EnsureRuntime() {
 
 void Animator::Bind() {
   const AnimatorController& c = *bound_;
+  // Room for every curve up front: an enemy's first wake binds during play, and growing the
+  // list one joint at a time would take the heap again and again.
+  std::size_t curves = 0;
+  for (const auto& clip : c.clips) curves += clip.curves.size();
+  bindings_.reserve(curves);
   for (const auto& clip : c.clips)
     for (const auto& curve : clip.curves) {
       bool known = false;
@@ -75,13 +81,15 @@ void Animator::Bind() {
                        clip.name + "\"",
                    &entity());
       }
-      bindings_.push_back(std::move(b));
+      bindings_.push_back(b);
     }
-  curveOfBinding_.assign(c.clips.size(), std::vector<int>(bindings_.size(), -1));
+  // One table for all clips rather than a list per clip: a single block from the heap.
+  curveOfBinding_.assign(c.clips.size() * bindings_.size(), -1);
   for (std::size_t ci = 0; ci < c.clips.size(); ++ci)
     for (std::size_t k = 0; k < c.clips[ci].curves.size(); ++k)
       for (std::size_t b = 0; b < bindings_.size(); ++b)
-        if (bindings_[b].path == c.clips[ci].curves[k].path) curveOfBinding_[ci][b] = static_cast<int>(k);
+        if (bindings_[b].path == c.clips[ci].curves[k].path)
+          curveOfBinding_[ci * bindings_.size() + b] = static_cast<int>(k);
 }
 
 void Animator::RestoreBindPose() {
@@ -225,7 +233,7 @@ void Animator::Sample(int clip, double t, std::size_t b, Vec3& pos, Quat& rot) c
   pos = binding.bindPosition;
   rot = binding.bindRotation;
   if (clip < 0) return;
-  int k = curveOfBinding_[static_cast<std::size_t>(clip)][b];
+  int k = curveOfBinding_[static_cast<std::size_t>(clip) * bindings_.size() + b];
   if (k < 0) return;
   const AnimationClip& c = bound_->clips[static_cast<std::size_t>(clip)];
   double local = c.loop ? std::fmod(t, static_cast<double>(c.duration)) : std::min(t, static_cast<double>(c.duration));

@@ -57,7 +57,7 @@ class Animator final : public Component {
  private:
   friend class AnimatorSystem;
   struct Binding {
-    std::string path;
+    std::string_view path;  // the controller's own text: read only while binding it
     Ref<Transform> target;
     Vec3 bindPosition{0};
     Quat bindRotation{1, 0, 0, 0};
@@ -77,7 +77,7 @@ class Animator final : public Component {
   const AnimatorController* bound_ = nullptr;  // controller the runtime state belongs to
   std::vector<int> values_;                    // per parameter: int value or trigger set (1)
   std::vector<Binding> bindings_;              // one per joint path used by any clip
-  std::vector<std::vector<int>> curveOfBinding_;  // per clip, per binding: curve index or -1
+  std::vector<int> curveOfBinding_;            // clip-major, per binding: curve index or -1
   int state_ = -1;
   double time_ = 0;        // seconds in the state (not wrapped: loops count on)
   bool entered_ = false;  // events at time 0 of a fresh state are due

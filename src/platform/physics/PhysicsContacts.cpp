@@ -1,6 +1,7 @@
 // Contact bookkeeping: which collider pairs touch after each step, and the enter/exit callbacks
 // that follow from the difference to the step before.
 #include <algorithm>
+#include <iterator>
 
 #include "platform/core/Entity.h"
 #include "platform/physics/Collider.h"
@@ -131,7 +132,18 @@ void PhysicsWorld::Impl::GatherContacts() {
   for (; prev < touching.size(); ++prev) events.push_back(EventOf(touching[prev], false));
   touching.swap(next);
   // Exits first: something that moved from one volume into another leaves before it enters.
-  std::stable_partition(events.begin(), events.end(), [](const Event& e) { return !e.enter; });
+  // Both keep their key order; the enters wait in a list kept between steps, as
+  // std::stable_partition would take a buffer from the heap every step.
+  laterEnters.clear();
+  std::size_t exits = 0;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (events[i].enter)
+      laterEnters.push_back(std::move(events[i]));
+    else if (exits++ != i)
+      events[exits - 1] = std::move(events[i]);
+  }
+  events.resize(exits);
+  events.insert(events.end(), std::make_move_iterator(laterEnters.begin()), std::make_move_iterator(laterEnters.end()));
 }
 
 void PhysicsWorld::Impl::EndContactsOf(uint64_t serial) {

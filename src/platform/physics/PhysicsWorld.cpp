@@ -90,6 +90,17 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o)
   // Static objects are few and moved on purpose; we refresh their boxes ourselves.
   world.setForceUpdateAllAabbs(false);
   world.setGravity(ToBt(owner.gravity()));
+  // The contact lists with room for a busy fight from the start: grown a little at a time they
+  // would take the heap in the middle of play, each time a new record number of things touch.
+  raw.reserve(1024);
+  touching.reserve(256);
+  next.reserve(256);
+  events.reserve(256);
+  laterEnters.reserve(128);
+  recipients.reserve(32);
+  subtreeColliders.reserve(32);
+  subtreeWheels.reserve(8);
+  massParts.reserve(16);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -400,7 +411,9 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
 }
 
 void PhysicsWorld::Impl::ReattachSubtree(Entity& root) {
-  std::vector<Collider*> cs;
+  // Kept lists: an enemy adds its body on waking, in the middle of play.
+  std::vector<Collider*>& cs = subtreeColliders;
+  cs.clear();
   root.GetComponentsInChildren<Collider>(cs);
   for (Collider* c : cs) {
     ColliderSlot* s = c->slot_;
@@ -411,7 +424,8 @@ void PhysicsWorld::Impl::ReattachSubtree(Entity& root) {
     s->key = ReadShapeKey(*c);
     Attach(*s, want);
   }
-  std::vector<WheelCollider*> ws;
+  std::vector<WheelCollider*>& ws = subtreeWheels;
+  ws.clear();
   root.GetComponentsInChildren<WheelCollider>(ws);
   for (WheelCollider* w : ws) {
     WheelSlot* s = w->slot_;
@@ -439,7 +453,8 @@ void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
   Quat inv = glm::conjugate(bodyRot);
 
   // Shapes and their share of the mass.
-  std::vector<MassPart> parts(b.solids.size());
+  std::vector<MassPart>& parts = massParts;
+  parts.assign(b.solids.size(), MassPart{});
   float totalVolume = 0;
   Vec3 weighted(0);
   for (std::size_t i = 0; i < b.solids.size(); ++i) {
@@ -938,7 +953,8 @@ void PhysicsWorld::SyncTransforms() {
 
 void PhysicsWorld::OnLayerChanged(Entity& entity) {
   // Applied at once: the next query and the next step already use the new layer.
-  std::vector<Collider*> cs;
+  std::vector<Collider*>& cs = impl_->layerScratch;
+  cs.clear();
   entity.GetComponents<Collider>(cs);
   for (Collider* c : cs)
     if (ColliderSlot* s = c->slot_)

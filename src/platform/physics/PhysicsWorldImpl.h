@@ -121,10 +121,15 @@ struct PhysicsWorld::Impl {
   std::vector<Touch> touching;  // sorted by (a, b)
   std::vector<Touch> next;
   std::vector<Event> events;
+  std::vector<Event> laterEnters;  // GatherContacts' own: the enters while the exits go first
   std::size_t delivering = kNotDelivering;
   Collision collision;
   std::vector<Ref<Component>> recipients;
   std::vector<physics_detail::ColliderSlot*> overlapScratch;
+  std::vector<Collider*> layerScratch;  // OnLayerChanged's own
+  std::vector<Collider*> subtreeColliders;    // ReattachSubtree's own
+  std::vector<WheelCollider*> subtreeWheels;  // ReattachSubtree's own
+  std::vector<physics_detail::MassPart> massParts;  // RebuildBody's own
 
   // ---- structure (PhysicsWorld.cpp) ----
   physics_detail::BodySlot* FindBodyFor(const Component& c) const;

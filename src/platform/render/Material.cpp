@@ -138,13 +138,18 @@ float Material::GetFloat(std::string_view property, float defaultValue) const {
 
 std::shared_ptr<Material> Material::Clone() const {
   auto m = std::make_shared<Material>(shader_);
-  m->name = name;
-  m->mainTexture = mainTexture;
-  m->mainTextureScale = mainTextureScale;
-  m->mainTextureOffset = mainTextureOffset;
-  m->colors_ = colors_;
-  m->floats_ = floats_;
+  CopyInto(*m);
   return m;
+}
+
+void Material::CopyInto(Material& m) const {
+  m.shader_ = shader_;
+  m.name = name;
+  m.mainTexture = mainTexture;
+  m.mainTextureScale = mainTextureScale;
+  m.mainTextureOffset = mainTextureOffset;
+  m.colors_ = colors_;
+  m.floats_ = floats_;
 }
 
 std::shared_ptr<Material> Material::FromDescription(std::string_view description, std::string* error) {

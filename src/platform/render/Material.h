@@ -84,6 +84,8 @@ class Material final : public Asset {
 
   // A copy with its own property values (used for per-renderer instances).
   std::shared_ptr<Material> Clone() const;
+  // Makes `m` what Clone would return, in the storage `m` already has.
+  void CopyInto(Material& m) const;
 
   // Parses the scene-data form described above. Null (and `error` filled) when it is bad.
   static std::shared_ptr<Material> FromDescription(std::string_view description, std::string* error);

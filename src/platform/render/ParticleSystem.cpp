@@ -32,7 +32,21 @@ void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
       .Method<&ParticleSystem::StopNoArg>("Stop");
 }
 
-void ParticleSystem::Awake() { random_.Seed(Engine::Get().GetSystem<RenderSystem>().NextParticleSeed()); }
+void ParticleSystem::Awake() {
+  random_.Seed(Engine::Get().GetSystem<RenderSystem>().NextParticleSeed());
+  // Room for every particle now: a pool's effects wake when the level sets the pool up, and
+  // their first emit then comes in the middle of a fight.
+  ReserveBuffer();
+}
+
+void ParticleSystem::ReserveBuffer() {
+  if (particles_.capacity() == 0) Engine::Get().GetSystem<RenderSystem>().TakeParticleBuffer(particles_, BufferSize());
+}
+
+void ParticleSystem::OnDestroy() {
+  // The buffer outlives the system, for the next effect's first emit.
+  if (RenderSystem* rs = RenderSystem::Find()) rs->GiveBackParticleBuffer(particles_);
+}
 
 void ParticleSystem::OnEnable() {
   Engine::Get().GetSystem<RenderSystem>().Add(this);
@@ -96,9 +110,11 @@ bool ParticleSystem::IsAlive(bool withChildren) const {
   return alive;
 }
 
+std::size_t ParticleSystem::BufferSize() const { return static_cast<std::size_t>(std::clamp(maxParticles, 1, 1024)); }
+
 void ParticleSystem::EmitOne() {
   if (static_cast<int>(particles_.size()) >= maxParticles) return;
-  if (particles_.capacity() == 0) particles_.reserve(static_cast<std::size_t>(std::clamp(maxParticles, 1, 1024)));
+  ReserveBuffer();
   auto rnd = [this](float lo, float hi) { return lo + (hi - lo) * random_.NextFloat01(); };
   Vec3 dir, pos;
   if (shape.shape == ParticleShape::Sphere) {

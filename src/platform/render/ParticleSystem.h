@@ -81,6 +81,9 @@ class ParticleSystem final : public Component {
   void Clear(bool withChildren = true);
   // Emits `count` particles at once (playing or not).
   void Emit(int count);
+  // Takes its particle buffer now if it has none (it does so on waking): for a system that
+  // wakes in the middle of play, such as a barrel's blast.
+  void ReserveBuffer();
   // Emitting or still has living particles (itself or, with children, any system below it).
   bool IsAlive(bool withChildren = true) const;
   bool isPlaying() const { return playing_; }
@@ -99,12 +102,14 @@ class ParticleSystem final : public Component {
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
   static void Reflect(TypeBuilder<ParticleSystem>& t);
 
  private:
   friend class RenderSystem;
   void EmitOne();
+  std::size_t BufferSize() const;  // maxParticles, within reason
   void PlayNoArg() { Play(true); }
   void StopNoArg() { Stop(true, false); }
 

@@ -54,6 +54,8 @@ RenderSystem::RenderSystem() {
   // The visibility pass copies the renderers and lists the visible ones every frame; with room
   // for a busy level up front, a new high of renderers in a fight does not take the heap.
   renderers_.reserve(2048);
+  spareParticles_.reserve(64);
+  particles_.reserve(256);
   snapshot_.reserve(2048);
   visible_.reserve(2048);
 }
@@ -121,7 +123,69 @@ void RenderSystem::OnAnimate() {
   for (std::size_t i = 0; i < particles_.size(); ++i) particles_[i]->Simulate(dt);
 }
 
-void RenderSystem::OnSceneUnloading() { settings = RenderSettings{}; }
+void RenderSystem::TakeParticleBuffer(std::vector<Particle>& into, std::size_t capacity) {
+  into.clear();
+  // The smallest spare that holds them all, so that a small effect leaves the big ones.
+  std::size_t pick = spareParticles_.size();
+  for (std::size_t i = 0; i < spareParticles_.size(); ++i)
+    if (spareParticles_[i].capacity() >= capacity &&
+        (pick == spareParticles_.size() || spareParticles_[i].capacity() < spareParticles_[pick].capacity()))
+      pick = i;
+  if (pick == spareParticles_.size()) {
+    into.reserve(capacity);
+    return;
+  }
+  into.swap(spareParticles_[pick]);
+  spareParticles_[pick].swap(spareParticles_.back());
+  spareParticles_.pop_back();
+}
+
+void RenderSystem::GiveBackParticleBuffer(std::vector<Particle>& from) {
+  if (from.capacity() == 0) return;
+  from.clear();
+  spareParticles_.push_back(std::move(from));
+}
+
+void RenderSystem::ReserveMaterialCopies(const Entity& root, int count) {
+  std::vector<Renderer*> found;
+  root.GetComponentsInChildren<Renderer>(found, true);
+  for (Renderer* r : found)
+    for (const auto& m : r->sharedMaterials)
+      if (m)
+        for (int i = 0; i < count; ++i) spareMaterials_.push_back({m.get(), m->Clone()});
+}
+
+std::shared_ptr<Material> RenderSystem::OwnCopyOf(const Material& source) {
+  // A spare last copied from the same material has room for all of it; any other spare may
+  // have to grow, which is still better than a whole new one.
+  std::size_t pick = spareMaterials_.size();
+  for (std::size_t i = spareMaterials_.size(); i-- > 0;)
+    if (spareMaterials_[i].source == &source) {
+      pick = i;
+      break;
+    }
+  if (pick == spareMaterials_.size()) {
+    if (spareMaterials_.empty()) return source.Clone();
+    pick = spareMaterials_.size() - 1;
+  }
+  std::shared_ptr<Material> copy = std::move(spareMaterials_[pick].copy);
+  spareMaterials_[pick] = std::move(spareMaterials_.back());
+  spareMaterials_.pop_back();
+  source.CopyInto(*copy);
+  return copy;
+}
+
+void RenderSystem::GiveBackMaterial(std::shared_ptr<Material> copy) {
+  // Only a copy nobody else holds: whoever kept it would see it change into another.
+  if (!copy || copy.use_count() != 1 || spareMaterials_.size() >= kMaxSpareMaterials) return;
+  copy->mainTexture.reset();  // a spare holds no texture alive
+  spareMaterials_.push_back({nullptr, std::move(copy)});
+}
+
+void RenderSystem::OnSceneUnloading() {
+  settings = RenderSettings{};
+  spareMaterials_.clear();  // made for this level's pools
+}
 
 void RenderSystem::OnRender() { RenderFrame(true); }
 

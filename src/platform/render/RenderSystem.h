@@ -27,6 +27,9 @@ class Camera;
 class Renderer;
 class Light;
 class ParticleSystem;
+struct Particle;
+class Material;
+class Entity;
 class BlobShadow;
 class RenderBackend;
 class DataNode;
@@ -136,6 +139,20 @@ class RenderSystem final : public EngineSystem {
   void Add(BlobShadow* b);
   void Remove(BlobShadow* b);
 
+  // ---- storage handed down between instances ----
+  // Particle buffers of destroyed systems: effects come and go all through a fight, and the next
+  // system's first emit takes one of these rather than asking the heap. `into` is empty after
+  // with room for `capacity` particles.
+  void TakeParticleBuffer(std::vector<Particle>& into, std::size_t capacity);
+  void GiveBackParticleBuffer(std::vector<Particle>& from);
+  // Renderers' own material copies. Copies made ahead (for `count` clones of `root`, when a
+  // level grows its pools before play) and those of destroyed renderers wait here; OwnCopyOf
+  // fills one with `source` as Clone would, so that an enemy's first wake asks nothing of the
+  // heap for its materials.
+  void ReserveMaterialCopies(const Entity& root, int count);
+  std::shared_ptr<Material> OwnCopyOf(const Material& source);
+  void GiveBackMaterial(std::shared_ptr<Material> copy);
+
   // Reads the scene's "render" settings block (keys as in RenderSettings; colours as lists).
   static void ReadSettings(RenderSettings& s, const DataNode& node);
 
@@ -166,6 +183,13 @@ class RenderSystem final : public EngineSystem {
   std::vector<Graphic*> graphics_;
   FrameStats stats_;
   uint64_t particleSeeds_ = 0;
+  std::vector<std::vector<Particle>> spareParticles_;
+  struct SpareMaterial {
+    const Material* source = nullptr;  // what it was copied from last (compared, never read)
+    std::shared_ptr<Material> copy;
+  };
+  std::vector<SpareMaterial> spareMaterials_;
+  static constexpr std::size_t kMaxSpareMaterials = 1024;  // what destroyed renderers may leave
 
  public:
   // A seed for the next particle system's own random source: particles never draw from the

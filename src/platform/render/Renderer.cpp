@@ -20,7 +20,13 @@ void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
 const std::vector<std::shared_ptr<Material>>& Renderer::materials() {
   if (!ownMaterials_) {
     if (sharedMaterials.empty()) sharedMaterials.push_back(std::make_shared<Material>());
-    for (auto& m : sharedMaterials) m = m ? m->Clone() : std::make_shared<Material>();
+    RenderSystem* rs = RenderSystem::Find();
+    for (auto& m : sharedMaterials) {
+      if (!m)
+        m = std::make_shared<Material>();
+      else
+        m = rs ? rs->OwnCopyOf(*m) : m->Clone();
+    }
     ownMaterials_ = true;
   }
   return sharedMaterials;
@@ -32,6 +38,13 @@ bool Renderer::IsVisibleTo(const Camera& camera) const {
   if (!isActiveAndEnabled() || !camera.isActiveAndEnabled()) return false;
   if (!camera.DrawsLayer(entity().layer())) return false;
   return camera.frustum().Intersects(bounds());
+}
+
+void Renderer::OnDestroy() {
+  // Own copies go back to the render system for the next renderer that needs one.
+  if (!ownMaterials_) return;
+  if (RenderSystem* rs = RenderSystem::Find())
+    for (auto& m : sharedMaterials) rs->GiveBackMaterial(std::move(m));
 }
 
 void Renderer::OnEnable() { Engine::Get().GetSystem<RenderSystem>().Add(this); }

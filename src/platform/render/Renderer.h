@@ -41,6 +41,7 @@ class Renderer : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
   static void Reflect(TypeBuilder<Renderer>& t);
 

@@ -102,6 +102,24 @@ TEST_F(ContactTest, KinematicBodyPassingThroughATriggerEntersAndExitsOnce) {
   EXPECT_EQ(carLog->Lines(), (std::vector<std::string>{"trigger enter Pickup", "trigger exit Pickup"}));
 }
 
+// Moved from two volumes into two others in one step: both exits come before both enters, and
+// each kind keeps the order of the pairs (the order the colliders entered the world).
+TEST_F(ContactTest, LeavingAndEnteringInOneStepHearsTheExitsFirstInPairOrder) {
+  for (const char* name : {"B2", "A1", "B1", "A2"}) {
+    Entity* zone = Make(name, Vec3(name[0] == 'A' ? 0.0f : 10.0f, 1, 0));
+    AddBox(zone, Vec3(2))->isTrigger = true;
+  }
+  Entity* car = Make("Car", Vec3(0, 1, 0));
+  AddBox(car, Vec3(1));
+  AddBody(car)->isKinematic = true;
+  ContactRecorder* carLog = Record(car);
+  Steps(2);
+  car->transform().SetPosition(Vec3(10, 1, 0));
+  Steps(2);
+  EXPECT_EQ(carLog->Lines(), (std::vector<std::string>{"trigger enter A1", "trigger enter A2", "trigger exit A1",
+                                                       "trigger exit A2", "trigger enter B2", "trigger enter B1"}));
+}
+
 TEST_F(ContactTest, FallingTriggerCrateMeetsTheGround) {
   // A supply crate: a body whose only collider is a trigger; the ground has no body.
   Entity* ground = Ground();

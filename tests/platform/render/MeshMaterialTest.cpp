@@ -167,6 +167,52 @@ TEST_F(MaterialTest, RendererMaterialIsItsOwnCopy) {
   EXPECT_EQ(a->material()->color().a, 0.25f);
 }
 
+// Own copies drawn from the render system's storage (made ahead for pooled clones, or left by
+// destroyed renderers) must be exactly what a new Clone of the source is at first use: nothing
+// of a copy's former life, nothing of the source from before.
+TEST_F(MaterialTest, OwnCopiesFromKeptStorageAreAsFreshAsNewOnes) {
+  auto same = [](const Material& copy, const Material& source) {
+    EXPECT_EQ(copy.name, source.name);
+    EXPECT_EQ(copy.shader(), source.shader());
+    EXPECT_EQ(copy.color(), source.color());
+    EXPECT_EQ(copy.GetColor("_GlowColor"), source.GetColor("_GlowColor"));
+    EXPECT_EQ(copy.HasProperty("_Spent"), source.HasProperty("_Spent"));
+    EXPECT_EQ(copy.GetFloat("_Fade", -1), source.GetFloat("_Fade", -1));
+    EXPECT_EQ(copy.mainTexture, source.mainTexture);
+    EXPECT_EQ(copy.mainTextureScale, source.mainTextureScale);
+  };
+  auto body = world.engine().assets().Load<Material>("Mobile/Diffuse|#3366cc|tile=2");
+  Entity* templ = &MakeBox("Template", {0, 0, 0}, Vec3(1), "Mobile/Diffuse|#3366cc|tile=2")->entity();
+  render().ReserveMaterialCopies(*templ, 1);
+  // The source changes after the copies were made ahead: the copy follows it, as a new one would.
+  body->SetColor("_GlowColor", {0, 1, 0, 1});
+  body->SetFloat("_Fade", 0.5f);
+  MeshRenderer* a = MakeBox("A", {0, 0, 0}, Vec3(1), "Mobile/Diffuse|#3366cc|tile=2");
+  ASSERT_NE(a->material(), body.get());
+  same(*a->material(), *body);
+
+  // A destroyed renderer's copy comes back for another source, with nothing of its old values.
+  auto fx = world.engine().assets().Load<Material>("Particles/Alpha Blended|#ff000080|tex=SoftParticle");
+  MeshRenderer* spent = MakeBox("Spent", {0, 0, 0}, Vec3(1), "Mobile/Diffuse|#3366cc|tile=2");
+  Material* old = spent->material();
+  old->SetFloat("_Fade", 0.1f);
+  old->SetColor("_Spent", {1, 1, 1, 1});
+  world.scene().DestroyImmediate(&spent->entity());
+  MeshRenderer* b = MakeBox("B", {0, 0, 0}, Vec3(1), "Particles/Alpha Blended|#ff000080|tex=SoftParticle");
+  EXPECT_EQ(b->material(), old);  // the same storage
+  same(*b->material(), *fx);
+  EXPECT_NE(b->material()->color(), body->color());
+
+  // A copy someone still holds is never handed to another renderer.
+  MeshRenderer* held = MakeBox("Held", {0, 0, 0}, Vec3(1), "Mobile/Diffuse|#3366cc|tile=2");
+  std::shared_ptr<Material> keep = held->materials().front();
+  world.scene().DestroyImmediate(&held->entity());
+  MeshRenderer* c = MakeBox("C", {0, 0, 0}, Vec3(1), "Mobile/Diffuse|#3366cc|tile=2");
+  EXPECT_NE(c->material(), keep.get());
+  same(*c->material(), *body);
+  EXPECT_EQ(keep->color(), body->color());  // untouched
+}
+
 TEST_F(MaterialTest, SceneDataBuildsRenderComponents) {
   world.LoadSceneText(R"({"render": {"fogStart": 30, "skyTop": [0, 0, 1]},
     "entities": [

@@ -87,6 +87,27 @@ TEST_F(ParticleTest, PlayOnAwakeFollowsActivationAndPoolsStartClean) {
   EXPECT_NEAR(pooled->time(), 0.0f, 1e-6f);
 }
 
+// A destroyed system's buffer serves the next system's first emit: that one starts empty and
+// emits what it would have in a buffer of its own.
+TEST_F(ParticleTest, ADestroyedSystemsBufferStartsTheNextOneEmpty) {
+  ParticleSystem* spent = MakeSystem("Spent");
+  spent->startLifetime = 10;
+  spent->entity().SetActive(true);
+  world.RunSeconds(1.0);
+  ASSERT_GT(spent->particleCount(), 5);
+  const Particle* storage = spent->particles().data();
+  world.scene().DestroyImmediate(&spent->entity());
+  ParticleSystem* next = MakeSystem("Next");
+  next->maxParticles = 3;
+  next->entity().SetActive(true);
+  world.Step(1);
+  ASSERT_EQ(next->particleCount(), 0);  // under one particle a frame at 10 per second
+  world.RunSeconds(1.0);
+  EXPECT_EQ(next->particles().data(), storage);
+  EXPECT_EQ(next->particleCount(), 3);
+  for (const Particle& p : next->particles()) EXPECT_LE(p.age, 1.0f);  // none left over
+}
+
 TEST_F(ParticleTest, ChildrenPlayStopAndCountAsAlive) {
   ParticleSystem* parent = MakeSystem("Muzzle");
   parent->playOnAwake = false;
