@@ -29,9 +29,9 @@ Pool::Pool(Entity* templ) {
   Particles = templ && templ->GetComponent<ParticleSystem>();
 }
 
-std::string Pool::poolName() const {
+std::string_view Pool::poolName() const {
   const Entity* t = templ.get();
-  return t ? t->name : "None";
+  return t ? std::string_view(t->name) : std::string_view("None");
 }
 
 PoolType Pool::Type() const {
@@ -89,7 +89,12 @@ void Pool::AddewObject() {
   if (!Empty() || !allowGrowth || !templ) return;
   CloneParked();
   const PoolsManager* registry = PoolsManager::Instance();
-  if (registry->debugMessages && debugMessages) Log::Info("New object of " + poolName() + "added");
+  if (registry->debugMessages && debugMessages) {
+    std::string line = "New object of ";
+    line += poolName();
+    line += "added";
+    Log::Info(line);
+  }
 }
 
 Entity* Pool::Pop() {

@@ -4,6 +4,7 @@
 // PoolsManager's list, set up in the scene.
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -57,7 +58,9 @@ struct Pool {
   Entity* Template() const { return templ.get(); }
   // Only the scene-editing tools change a pool's template; while the game runs this does nothing.
   void SetTemplate(Entity*) {}
-  std::string poolName() const;  // the template's name, "None" without one
+  // The template's name, "None" without one; a view, so that looking a pool up by name in play
+  // copies no text.
+  std::string_view poolName() const;
   int spawnedCount() const { return static_cast<int>(spawned.size()); }
   int leftCount() const { return static_cast<int>(despawned.size()); }
   int totalCount() const { return spawnedCount() + leftCount(); }
