@@ -146,29 +146,18 @@ void BM_SceneLoadToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneLoadToFirstFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-void BM_PeakMemoryHeadless60s(benchmark::State& state) {
+// Peak memory of a headless session of N simulated seconds (1 and 10 minutes); run one alone
+// (--benchmark_filter) so that the other benchmarks' peaks do not count.
+void BM_PeakMemoryHeadless(benchmark::State& state) {
   for (auto _ : state) {
     auto w = StartSession();
-    w->RunSeconds(60);
+    w->RunSeconds(static_cast<double>(state.range(0)));
   }
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
   state.counters["peak_rss_MiB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
 }
-BENCHMARK(BM_PeakMemoryHeadless60s)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// Peak memory of a 10-minute headless run; run it alone (--benchmark_filter) so that the other
-// benchmarks' peaks do not count.
-void BM_PeakMemoryHeadless10min(benchmark::State& state) {
-  for (auto _ : state) {
-    auto w = StartSession();
-    w->RunSeconds(600);
-  }
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  state.counters["peak_rss_MiB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
-}
-BENCHMARK(BM_PeakMemoryHeadless10min)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemoryHeadless)->Arg(60)->Arg(600)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 
 // The spawner's figures a fight benchmark sets (< 0: the level's own).

@@ -167,9 +167,8 @@ void Autopilot::Scan() {
       if (t.c.get() == c) return &t;
     return nullptr;
   };
-  for (auto& t : enemies_)
-    if (!Live(t.c.get())) t.c = nullptr;
-  std::erase_if(enemies_, [](const Tracked& t) { return !t.c; });
+  auto gone = [](const Tracked& t) { return !Live(t.c.get()); };
+  std::erase_if(enemies_, gone);
   auto addEnemy = [&](Component* c, bool melee) {
     if (keep(enemies_, c)) return;
     Tracked t;
@@ -182,9 +181,7 @@ void Autopilot::Scan() {
   level.ForEachObjectOfType<MeleeAI>([&](MeleeAI* ai) { addEnemy(ai, true); });
   level.ForEachObjectOfType<GunnerAI>([&](GunnerAI* ai) { addEnemy(ai, false); });
 
-  for (auto& t : supplies_)
-    if (!Live(t.c.get())) t.c = nullptr;
-  std::erase_if(supplies_, [](const Tracked& t) { return !t.c; });
+  std::erase_if(supplies_, gone);
   auto addSupply = [&](Component* c, int kind) {
     if (keep(supplies_, c)) return;
     Tracked t;

@@ -5,7 +5,6 @@
 #include "platform/nav/NavMesh.h"
 #include "platform/pool/EntityPool.h"
 #include "platform/render/Camera.h"
-#include "platform/render/RenderSystem.h"
 #include "scenery/DoorAnimator.h"
 
 namespace gw {
@@ -33,12 +32,8 @@ void ArenaSpawner::Start() {
   boxC = 0;
   // The enemies' pools grow to the cap now, so that enemies come out of their doors in play
   // without cloning (any mix of templates can be out at once).
-  // Their own material copies too, which their hit flash takes on first waking.
   for (const Ref<Entity>& templ : aiList)
-    if (const Entity* t = templ.get()) {
-      EntityPool::Reserve(*t, maxAI);
-      Engine::Get().GetSystem<RenderSystem>().ReserveMaterialCopies(*t, maxAI);
-    }
+    if (const Entity* t = templ.get()) EntityPool::Reserve(*t, maxAI);
   InvokeRepeating("SpawnAI", 1, spawnT);
   InvokeRepeating("SpawnBox", 5, boxT);
 }

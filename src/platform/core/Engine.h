@@ -42,6 +42,9 @@ class EngineSystem {
   virtual void OnSceneUnloading() {}   // before the scene's entities are torn down
   virtual void OnSceneLoaded() {}      // after a new scene's creation steps ran
   virtual void OnLayerChanged(Entity&) {}
+  // `count` clones of `templ` were made ahead of need (pools): a system can make ready now what
+  // each of them would otherwise ask the heap for on first waking in play.
+  virtual void OnClonesMadeAhead(const Entity& /*templ*/, int /*count*/) {}
 };
 
 class Engine {

@@ -42,6 +42,8 @@ void EntityPool::ReserveClones(const Entity& templ, int count) {
   }
   p.ready.reserve(p.ready.size() + static_cast<std::size_t>(std::max(0, count - have)));
   for (int i = have; i < count; ++i) p.ready.emplace_back(scene.InstantiateInactive(templ));
+  if (count > have)
+    Engine::Get().ForEachSystem([&templ, made = count - have](EngineSystem& s) { s.OnClonesMadeAhead(templ, made); });
   // Room for every clone's record now, so handing them out never reaches the heap.
   const std::size_t records = records_.size() + p.ready.size();
   records_.reserve(records);

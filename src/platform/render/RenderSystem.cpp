@@ -155,6 +155,8 @@ void RenderSystem::ReserveMaterialCopies(const Entity& root, int count) {
         for (int i = 0; i < count; ++i) spareMaterials_.push_back({m.get(), m->Clone()});
 }
 
+void RenderSystem::OnClonesMadeAhead(const Entity& templ, int count) { ReserveMaterialCopies(templ, count); }
+
 std::shared_ptr<Material> RenderSystem::OwnCopyOf(const Material& source) {
   // A spare last copied from the same material has room for all of it; any other spare may
   // have to grow, which is still better than a whole new one.

@@ -126,6 +126,7 @@ class RenderSystem final : public EngineSystem {
   void OnAnimate() override;  // particles advance
   void OnRender() override;   // visibility, before-draw callbacks, drawing
   void OnSceneUnloading() override;  // the next scene starts from the default look
+  void OnClonesMadeAhead(const Entity& templ, int count) override;  // their own material copies
 
   // ---- registration (components call these when enabled and disabled) ----
   void Add(Camera* c);
