@@ -8,7 +8,6 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Collider.h"
-#include "platform/render/ParticleSystem.h"
 
 namespace gw {
 
@@ -24,12 +23,6 @@ void ExplosiveBarrel::Reflect(TypeBuilder<ExplosiveBarrel>& t) {
 void ExplosiveBarrel::Awake() {
   blastFound_.reserve(32);
   blastHits_.reserve(32);
-  // The blast's particles wake with the explosion; their buffers are made now.
-  if (const Entity* boom = booParticle.get()) {
-    std::vector<ParticleSystem*> systems;
-    boom->GetComponentsInChildren<ParticleSystem>(systems, true);
-    for (ParticleSystem* p : systems) p->ReserveBuffer();
-  }
 }
 
 void ExplosiveBarrel::GetDamage(int d) {

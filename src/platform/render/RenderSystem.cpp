@@ -7,6 +7,7 @@
 #include "platform/core/DataNode.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
@@ -182,6 +183,12 @@ void RenderSystem::GiveBackMaterial(std::shared_ptr<Material> copy) {
   if (!copy || copy.use_count() != 1 || spareMaterials_.size() >= kMaxSpareMaterials) return;
   copy->mainTexture.reset();  // a spare holds no texture alive
   spareMaterials_.push_back({nullptr, std::move(copy)});
+}
+
+void RenderSystem::OnSceneLoaded() {
+  // An effect that lies inactive in the level (a barrel's blast) first wakes in the middle of a
+  // fight; its particles' room is made now, with the level.
+  Engine::Get().scene().ForEachObjectOfType<ParticleSystem>([](ParticleSystem* p) { p->ReserveBuffer(); }, true);
 }
 
 void RenderSystem::OnSceneUnloading() {

@@ -126,6 +126,7 @@ class RenderSystem final : public EngineSystem {
   void OnAnimate() override;  // particles advance
   void OnRender() override;   // visibility, before-draw callbacks, drawing
   void OnSceneUnloading() override;  // the next scene starts from the default look
+  void OnSceneLoaded() override;     // buffers for the level's effects that wake only later
   void OnClonesMadeAhead(const Entity& templ, int count) override;  // their own material copies
 
   // ---- registration (components call these when enabled and disabled) ----

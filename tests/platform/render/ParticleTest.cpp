@@ -108,6 +108,25 @@ TEST_F(ParticleTest, ADestroyedSystemsBufferStartsTheNextOneEmpty) {
   for (const Particle& p : next->particles()) EXPECT_LE(p.age, 1.0f);  // none left over
 }
 
+// An effect that lies inactive in the level (a barrel's blast) wakes first in the middle of a
+// fight: its room is made when the level loads, and waking then takes nothing more.
+TEST_F(ParticleTest, InactiveEffectsOfALevelHaveTheirRoomWhenItLoads) {
+  world.LoadSceneText(R"({"entities": [{"name": "Blast", "active": false, "components": [
+      {"type": "ParticleSystem", "maxParticles": 60, "emission": {"rateOverTime": 30}}]}]})");
+  world.engine().GetSystem<RenderSystem>().OnSceneLoaded();  // as the engine does after a load
+  Entity* blast = nullptr;
+  for (const auto& e : world.scene().entities())
+    if (e && e->name == "Blast") blast = e.get();
+  ASSERT_NE(blast, nullptr);
+  const auto* ps = blast->GetComponent<ParticleSystem>();
+  ASSERT_GE(ps->particles().capacity(), 60u);
+  const Particle* storage = ps->particles().data();
+  blast->SetActive(true);
+  world.RunSeconds(1.0);
+  EXPECT_GT(ps->particleCount(), 0);
+  EXPECT_EQ(ps->particles().data(), storage);
+}
+
 TEST_F(ParticleTest, ChildrenPlayStopAndCountAsAlive) {
   ParticleSystem* parent = MakeSystem("Muzzle");
   parent->playOnAwake = false;
