@@ -7,6 +7,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+# The four builds take about 10 GiB (the sanitizer build alone 5.5). A full disk otherwise shows
+# up minutes later as a linker failing to write; say so at once, counting what is already built.
+need_kib=$((10 * 1024 * 1024))
+free_kib=$(df -Pk . | awk 'NR == 2 { print $4 }')
+built_kib=$( (du -sk build 2>/dev/null || echo 0) | awk '{ print $1 }')
+if [ $((free_kib + built_kib)) -lt "$need_kib" ]; then
+  echo "scripts/test.sh: the builds need about 10 GiB here; $((free_kib / 1024)) MiB free and $((built_kib / 1024)) MiB already in build/. Free some disk space first." >&2
+  exit 1
+fi
 cmake --preset release >/dev/null
 cmake --build --preset release
 ctest --preset release "$@"
