@@ -166,6 +166,7 @@ struct FightSettings {
   float spawnT;
   float boxT;
   int maxBox;
+  bool doorsInView = false;  // spawn at doors the camera sees too (a bench-only knob)
 };
 
 // The arena started at once with the autopilot fighting and a car that cannot die, after 30 s of
@@ -178,6 +179,8 @@ int WarmUpFight(testing::World& w, FightSettings f) {
     if (f.spawnT >= 0) spawner->spawnT = f.spawnT;
     if (f.boxT >= 0) spawner->boxT = f.boxT;
     if (f.maxBox >= 0) spawner->maxBox = f.maxBox;
+    // An empty screen band: no door counts as seen, so the cap is what limits the crowd.
+    if (f.doorsInView) spawner->widthThresold = Vec2(1, 0);
   }
   w.scene().CreateEntity("Autopilot")->AddComponent<Autopilot>();
   w.RunSeconds(1);
@@ -186,29 +189,56 @@ int WarmUpFight(testing::World& w, FightSettings f) {
   return ArenaSpawner::aiC;
 }
 
+// The timed window of the enemy benchmark, as a function of its own so that a profiler can collect
+// it alone (valgrind --tool=callgrind --toggle-collect='*ArenaEnemiesWindow*'); returns the mean
+// of the enemies alive over its frames.
+[[gnu::noinline]] double ArenaEnemiesWindow(testing::World& w, int frames) {
+  long aliveFrames = 0;
+  for (int f = 0; f < frames; ++f) {
+    w.Step(1);
+    aliveFrames += ArenaSpawner::aiC;
+  }
+  return static_cast<double>(aliveFrames) / frames;
+}
+
 // The arena with its enemy cap raised to N (15 is the level's own): the car plays on with the
 // autopilot and cannot die, the spawner fills the level fast, and after 30 s of warm-up ten
-// simulated seconds are timed. Cost per simulated second should grow no worse than linearly.
+// simulated seconds are timed. Cost per simulated second should grow no worse than linearly with
+// the enemies alive, so the figure that matters is the cost per enemy alive.
+// With the level's own rule (second argument 0) no enemy comes out of a door the camera sees, and
+// the autopilot kills them as they come: on this level the crowd stays near 52 whatever the cap
+// above that. With the second argument 1 doors in view spawn too, and the cap is reached.
 void BM_ArenaEnemies(benchmark::State& state) {
   const int cap = static_cast<int>(state.range(0));
+  const bool doorsInView = state.range(1) != 0;
   RegisterPlatformTypes();
   RegisterGameTypes();
   double msPerSimSecond = 0;
-  int alive = 0;
+  double alive = 0;
   for (auto _ : state) {
     testing::World w;
-    alive = WarmUpFight(w, {cap, 0.1f, -1, -1});
+    WarmUpFight(w, {cap, 0.1f, -1, -1, doorsInView});
     auto t0 = std::chrono::steady_clock::now();
-    w.RunSeconds(10);
+    alive = ArenaEnemiesWindow(w, 10 * 60);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetIterationTime(seconds);
     msPerSimSecond = seconds * 100.0;
   }
   state.counters["enemies_alive"] = alive;
   state.counters["ms_per_sim_second"] = msPerSimSecond;
+  state.counters["ms_per_enemy"] = alive > 0 ? msPerSimSecond / alive : 0;
   state.counters["realtime_factor"] = 1000.0 / msPerSimSecond;
 }
-BENCHMARK(BM_ArenaEnemies)->Arg(15)->Arg(60)->Arg(240)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArenaEnemies)
+    ->ArgNames({"cap", "doors_in_view"})
+    ->Args({15, 0})
+    ->Args({60, 0})
+    ->Args({240, 0})
+    ->Args({60, 1})
+    ->Args({240, 1})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // ---- the whole frame beside the libraries' floor ---------------------------------------------
 
