@@ -182,6 +182,42 @@ btScalar physics_detail::RayCallback::addSingleResult(btCollisionWorld::LocalRay
 
 namespace {
 
+// Radius of a sphere about the shape's own origin that holds a box, sphere or capsule; 0 for
+// other shapes (nothing is ruled out for them).
+btScalar BoundingRadius(const btCollisionShape& shape) {
+  switch (shape.getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE:
+      return static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin().length();
+    case SPHERE_SHAPE_PROXYTYPE:
+      return static_cast<const btSphereShape&>(shape).getRadius();
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      const auto& c = static_cast<const btCapsuleShape&>(shape);
+      return c.getHalfHeight() + c.getRadius();
+    }
+    default:
+      return 0;
+  }
+}
+
+// True only when the ray plainly cannot enter the shape centred at `centre` nearer than the
+// nearest hit so far: it passes wide of the shape's bounding sphere, or reaches that sphere only
+// beyond the hit. The margins keep it on the safe side of the exact solve's rounding, so what it
+// rules out the exact solve would have turned away too; it spares the child's pose and the solve
+// for the many bodies of a crowd that a ray passes by.
+bool RayMissesBoundingSphere(const btCollisionShape& shape, const btVector3& centre, const RayCallback& cb) {
+  btScalar radius = BoundingRadius(shape);
+  if (!(radius > 0)) return false;
+  radius = radius * btScalar(1.001) + btScalar(1e-3);
+  const btVector3 d = cb.rayTo - cb.rayFrom;
+  const btVector3 m = centre - cb.rayFrom;
+  const btScalar length2 = d.length2();
+  if (!(length2 > 0)) return false;
+  const btScalar along = std::clamp(m.dot(d) / length2, btScalar(0), btScalar(1));
+  if ((m - d * along).length2() > radius * radius) return true;
+  const btScalar reach = (m.length() - radius) / std::sqrt(length2);
+  return reach > cb.m_closestHitFraction;
+}
+
 // Whether a body's compound can give `cb` a hit nearer than the nearest so far. False only when
 // every child is a shape we solve exactly and the ray enters none of them before that hit: the
 // exact solve in addSingleResult would throw away whatever Bullet's iterative cast found there,
@@ -189,11 +225,13 @@ namespace {
 // it never touches, and each of those casts costs thousands of instructions.
 bool CompoundMayHitNearer(const btCompoundShape& compound, const btTransform& pose, const RayCallback& cb) {
   for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+    const btCollisionShape& child = *compound.getChildShape(i);
+    const btTransform& local = compound.getChildTransform(i);
+    if (RayMissesBoundingSphere(child, pose * local.getOrigin(), cb)) continue;
     btScalar t;
     btVector3 n;
     bool exact = false;
-    const bool entered = ExactRayEntry(*compound.getChildShape(i), pose * compound.getChildTransform(i), cb.rayFrom,
-                                       cb.rayTo, t, n, exact);
+    const bool entered = ExactRayEntry(child, pose * local, cb.rayFrom, cb.rayTo, t, n, exact);
     if (!exact || (entered && t < cb.m_closestHitFraction)) return true;
   }
   return false;
