@@ -17,11 +17,13 @@
 
 #include "autopilot/Autopilot.h"
 #include "combat/PlayerHealth.h"
+#include "enemies/AILife.h"
 #include "enemies/ArenaSpawner.h"
 #include "session/GameManager.h"
 #include "game/GameTypes.h"
 #include "platform/app/App.h"
 #include "platform/nav/NavMeshSystem.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/PhysicsWorldImpl.h"
 #include "platform/physics/WheelCollider.h"
@@ -166,6 +168,8 @@ struct FightSettings {
   float spawnT;
   float boxT;
   int maxBox;
+  bool doorsInView = false;  // spawn at doors the camera sees too (a bench-only knob)
+  bool enemyContacts = true;  // false: living enemies' bodies pass through one another (a bench-only knob)
 };
 
 // The arena started at once with the autopilot fighting and a car that cannot die, after 30 s of
@@ -178,7 +182,10 @@ int WarmUpFight(testing::World& w, FightSettings f) {
     if (f.spawnT >= 0) spawner->spawnT = f.spawnT;
     if (f.boxT >= 0) spawner->boxT = f.boxT;
     if (f.maxBox >= 0) spawner->maxBox = f.maxBox;
+    // An empty screen band: no door counts as seen, so the cap is what limits the crowd.
+    if (f.doorsInView) spawner->widthThresold = Vec2(1, 0);
   }
+  if (!f.enemyContacts) Physics::IgnoreLayerCollision(ailife::kAliveLayer, ailife::kAliveLayer, true);
   w.scene().CreateEntity("Autopilot")->AddComponent<Autopilot>();
   w.RunSeconds(1);
   if (PlayerHealth* car = PlayerHealth::instance()) car->unlimHealth = true;
@@ -186,29 +193,62 @@ int WarmUpFight(testing::World& w, FightSettings f) {
   return ArenaSpawner::aiC;
 }
 
+// The timed window of the enemy benchmark, as a function of its own so that a profiler can collect
+// it alone (valgrind --tool=callgrind --toggle-collect='*ArenaEnemiesWindow*'); returns the mean
+// of the enemies alive over its frames.
+[[gnu::noinline]] double ArenaEnemiesWindow(testing::World& w, int frames) {
+  long aliveFrames = 0;
+  for (int f = 0; f < frames; ++f) {
+    w.Step(1);
+    aliveFrames += ArenaSpawner::aiC;
+  }
+  return static_cast<double>(aliveFrames) / frames;
+}
+
 // The arena with its enemy cap raised to N (15 is the level's own): the car plays on with the
 // autopilot and cannot die, the spawner fills the level fast, and after 30 s of warm-up ten
-// simulated seconds are timed. Cost per simulated second should grow no worse than linearly.
+// simulated seconds are timed. Cost per simulated second should grow no worse than linearly with
+// the enemies alive, so the figure that matters is the cost per enemy alive.
+// With the level's own rule (doors_in_view 0) no enemy comes out of a door the camera sees, and
+// the autopilot kills them as they come: on this level the crowd stays near 55 whatever the cap
+// above that. With doors_in_view 1 doors in view spawn too, and the cap is reached.
+// What grows faster than the crowd is its density round the car: the enemies' bodies pressing on
+// one another (Bullet's pairs and contacts), the gunners' lines of fire through the crowd and
+// Detour's neighbour queries. enemy_contacts 0 lets living enemies pass through one another, a
+// different game, there only to show how much of the cost is their contacts.
 void BM_ArenaEnemies(benchmark::State& state) {
   const int cap = static_cast<int>(state.range(0));
+  const bool doorsInView = state.range(1) != 0;
+  const bool enemyContacts = state.range(2) != 0;
   RegisterPlatformTypes();
   RegisterGameTypes();
   double msPerSimSecond = 0;
-  int alive = 0;
+  double alive = 0;
   for (auto _ : state) {
     testing::World w;
-    alive = WarmUpFight(w, {cap, 0.1f, -1, -1});
+    WarmUpFight(w, {cap, 0.1f, -1, -1, doorsInView, enemyContacts});
     auto t0 = std::chrono::steady_clock::now();
-    w.RunSeconds(10);
+    alive = ArenaEnemiesWindow(w, 10 * 60);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetIterationTime(seconds);
     msPerSimSecond = seconds * 100.0;
   }
   state.counters["enemies_alive"] = alive;
   state.counters["ms_per_sim_second"] = msPerSimSecond;
+  state.counters["ms_per_enemy"] = alive > 0 ? msPerSimSecond / alive : 0;
   state.counters["realtime_factor"] = 1000.0 / msPerSimSecond;
 }
-BENCHMARK(BM_ArenaEnemies)->Arg(15)->Arg(60)->Arg(240)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArenaEnemies)
+    ->ArgNames({"cap", "doors_in_view", "enemy_contacts"})
+    ->Args({15, 0, 1})
+    ->Args({60, 0, 1})
+    ->Args({240, 0, 1})
+    ->Args({60, 1, 1})
+    ->Args({240, 1, 1})
+    ->Args({240, 1, 0})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // ---- the whole frame beside the libraries' floor ---------------------------------------------
 

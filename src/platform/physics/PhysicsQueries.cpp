@@ -182,10 +182,67 @@ btScalar physics_detail::RayCallback::addSingleResult(btCollisionWorld::LocalRay
 
 namespace {
 
-// Walks the broadphase along the ray as btCollisionWorld::rayTest does (its btSingleRayCallback),
-// with the primitives solved exactly.
+// Radius of a sphere about the shape's own origin that holds a box, sphere or capsule; 0 for
+// other shapes (nothing is ruled out for them).
+btScalar BoundingRadius(const btCollisionShape& shape) {
+  switch (shape.getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE:
+      return static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin().length();
+    case SPHERE_SHAPE_PROXYTYPE:
+      return static_cast<const btSphereShape&>(shape).getRadius();
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      const auto& c = static_cast<const btCapsuleShape&>(shape);
+      return c.getHalfHeight() + c.getRadius();
+    }
+    default:
+      return 0;
+  }
+}
+
+// True only when the ray plainly cannot enter the shape centred at `centre` nearer than the
+// nearest hit so far: it passes wide of the shape's bounding sphere, or reaches that sphere only
+// beyond the hit. The margins keep it on the safe side of the exact solve's rounding, so what it
+// rules out the exact solve would have turned away too; it spares the child's pose and the solve
+// for the many bodies of a crowd that a ray passes by.
+bool RayMissesBoundingSphere(const btCollisionShape& shape, const btVector3& centre, const RayCallback& cb) {
+  btScalar radius = BoundingRadius(shape);
+  if (!(radius > 0)) return false;
+  radius = radius * btScalar(1.001) + btScalar(1e-3);
+  const btVector3 d = cb.rayTo - cb.rayFrom;
+  const btVector3 m = centre - cb.rayFrom;
+  const btScalar length2 = d.length2();
+  if (!(length2 > 0)) return false;
+  const btScalar along = std::clamp(m.dot(d) / length2, btScalar(0), btScalar(1));
+  if ((m - d * along).length2() > radius * radius) return true;
+  const btScalar reach = (m.length() - radius) / std::sqrt(length2);
+  return reach > cb.m_closestHitFraction;
+}
+
+// Whether a body's compound can give `cb` a hit nearer than the nearest so far. False only when
+// every child is a shape we solve exactly and the ray enters none of them before that hit: the
+// exact solve in addSingleResult would throw away whatever Bullet's iterative cast found there,
+// so skipping the cast changes nothing. In a crowd a ray's path crosses the boxes of many bodies
+// it never touches, and each of those casts costs thousands of instructions.
+bool CompoundMayHitNearer(const btCompoundShape& compound, const btTransform& pose, const RayCallback& cb) {
+  for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+    const btCollisionShape& child = *compound.getChildShape(i);
+    const btTransform& local = compound.getChildTransform(i);
+    if (RayMissesBoundingSphere(child, pose * local.getOrigin(), cb)) continue;
+    btScalar t;
+    btVector3 n;
+    bool exact = false;
+    const bool entered = ExactRayEntry(child, pose * local, cb.rayFrom, cb.rayTo, t, n, exact);
+    if (!exact || (entered && t < cb.m_closestHitFraction)) return true;
+  }
+  return false;
+}
+
+// Walks the broadphase along the ray as btCollisionWorld::rayTest does (its btSingleRayCallback).
+// With `bulletFinds` each hit is still found by Bullet's own cast before the exact solve places
+// it, as world.rayTest would, so the results are the same; only objects the ray cannot reach
+// nearer are left out. Without it, box, sphere and capsule objects are solved exactly alone.
 struct ExactRayWalk final : btBroadphaseRayCallback {
-  explicit ExactRayWalk(RayCallback& c) : cb(c) {
+  ExactRayWalk(RayCallback& c, bool finds) : cb(c), bulletFinds(finds) {
     btVector3 dir = (cb.rayTo - cb.rayFrom).normalized();
     for (int i = 0; i < 3; ++i) {
       m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
@@ -202,27 +259,45 @@ struct ExactRayWalk final : btBroadphaseRayCallback {
     auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
     if (!cb.needsCollision(object->getBroadphaseHandle())) return true;
     const btCollisionShape& shape = *object->getCollisionShape();
+    const btTransform& pose = object->getWorldTransform();
+    if (shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+      if (CompoundMayHitNearer(static_cast<const btCompoundShape&>(shape), pose, cb)) BulletRay(*object);
+      return true;
+    }
     btScalar t;
     btVector3 n;
     bool exact = false;
-    bool entered = ExactRayEntry(shape, object->getWorldTransform(), cb.rayFrom, cb.rayTo, t, n, exact);
+    bool entered = ExactRayEntry(shape, pose, cb.rayFrom, cb.rayTo, t, n, exact);
     if (!exact) {
-      btCollisionWorld::rayTestSingle(fromPose, toPose, object, &shape,
-                                      object->getWorldTransform(), cb);
+      BulletRay(*object);
     } else if (entered && t < cb.m_closestHitFraction) {
-      btCollisionWorld::LocalRayResult result(object, nullptr, n, t);
-      cb.addSingleResult(result, true);
+      if (bulletFinds) {
+        BulletRay(*object);
+      } else {
+        btCollisionWorld::LocalRayResult result(object, nullptr, n, t);
+        cb.addSingleResult(result, true);
+      }
     }
     return true;
   }
+  void BulletRay(btCollisionObject& object) {
+    btCollisionWorld::rayTestSingle(fromPose, toPose, &object, object.getCollisionShape(), object.getWorldTransform(),
+                                    cb);
+  }
   RayCallback& cb;
+  bool bulletFinds;
   btTransform fromPose, toPose;
 };
 
 }  // namespace
 
 void physics_detail::RayTestExact(btCollisionWorld& world, RayCallback& cb) {
-  ExactRayWalk walk(cb);
+  ExactRayWalk walk(cb, false);
+  world.getBroadphase()->rayTest(cb.rayFrom, cb.rayTo, walk);
+}
+
+void physics_detail::RayTestFound(btCollisionWorld& world, RayCallback& cb) {
+  ExactRayWalk walk(cb, true);
   world.getBroadphase()->rayTest(cb.rayFrom, cb.rayTo, walk);
 }
 
@@ -312,7 +387,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
   btVector3 from = ToBt(origin), to = ToBt(origin + dir * reach);
   RayCallback cb(from, to);
   cb.filter.mask = mask;
-  impl_->world.rayTest(from, to, cb);
+  RayTestFound(impl_->world, cb);
   if (!cb.hit) return false;
   float distance = cb.m_closestHitFraction * reach;
   FillHit(hit, cb.hit, origin + dir * distance, ToVec(cb.normal), distance);

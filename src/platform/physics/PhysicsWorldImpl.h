@@ -65,8 +65,14 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
 // The nearest hit of `cb`'s ray, as world.rayTest finds it, but solving box, sphere and capsule
 // objects of their own straight away (ExactRayEntry) instead of first through Bullet's iterative
 // convex cast, which costs some 8 000 instructions a ray. What it finds is what the exact solve
-// after Bullet's would have kept. Other shapes (meshes, bodies' compounds) go through Bullet.
+// after Bullet's would have kept. Meshes go through Bullet, and so do bodies' compounds when the
+// ray enters one of their children nearer than the hit so far.
 void RayTestExact(btCollisionWorld& world, RayCallback& cb);
+
+// The nearest hit of `cb`'s ray exactly as world.rayTest finds it (each hit found by Bullet's cast,
+// then placed by the exact solve), without Bullet's cast for objects made only of boxes, spheres
+// and capsules that the ray enters nowhere nearer than the hit so far.
+void RayTestFound(btCollisionWorld& world, RayCallback& cb);
 
 }  // namespace physics_detail
 

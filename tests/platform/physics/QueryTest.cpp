@@ -2,6 +2,10 @@
 // through (triggers, masked layers, disabled colliders, the collider they start in).
 #include "PhysicsFixture.h"
 
+#include <random>
+
+#include "platform/physics/PhysicsWorldImpl.h"
+
 namespace gw::testing {
 namespace {
 
@@ -123,6 +127,44 @@ TEST_F(QueryTest, MovedStaticColliderIsFoundWhereItNowIs) {
   RaycastHit hit;
   ASSERT_TRUE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit));
   EXPECT_NEAR(hit.distance, 19.0f, 1e-3f);
+}
+
+// A ray through a crowd of bodies crosses the boxes of many it never touches; those are left out
+// of Bullet's cast, and what the ray finds must stay exactly what Bullet's own walk finds: the
+// same collider at the same distance, bit for bit, for bodies of one or two colliders, statics
+// of their own and rays that graze, start inside or run the crowd's whole length.
+TEST_F(QueryTest, RaysThroughACrowdFindWhatBulletsOwnWalkFinds) {
+  Ground();
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> u(-6.0f, 6.0f);
+  for (int i = 0; i < 60; ++i) {
+    Entity* e = Make("Walker" + std::to_string(i), Vec3(u(rng), 0, u(rng)), math::Euler(0, 15.0f * i, 0));
+    AddCapsule(e, 0.35f, 1.8f)->center = Vec3(0, 0.9f, 0);
+    if (i % 3 == 0) AddBox(e, Vec3(0.3f, 0.2f, 0.5f), Vec3(0.2f, 1.4f, 0.1f));
+    if (i % 4 == 0) AddBody(e, 75.0f)->freezeRotation = true;
+  }
+  for (int i = 0; i < 10; ++i) AddSphere(Make("Ball" + std::to_string(i), Vec3(u(rng), 0.5f, u(rng))), 0.5f);
+  Seconds(0.5);  // the bodies settle and push apart a little
+  Physics::SyncTransforms();
+  PhysicsWorld& physics = PhysicsWorld::Get();
+  int hits = 0;
+  for (int r = 0; r < 400; ++r) {
+    Vec3 from(u(rng) * 1.5f, 0.2f + (u(rng) + 6.0f) * 0.2f, u(rng) * 1.5f);
+    Vec3 to(u(rng) * 1.5f, 0.2f + (u(rng) + 6.0f) * 0.2f, u(rng) * 1.5f);
+    RaycastHit hit;
+    const bool found = Physics::Linecast(from, to, hit);
+    // The segment as the line cast lays it out: unit direction times length.
+    const float length = glm::length(to - from);
+    const Vec3 end = from + (to - from) / length * length;
+    physics_detail::RayCallback bullet(physics_detail::ToBt(from), physics_detail::ToBt(end));
+    physics.impl().world.rayTest(bullet.rayFrom, bullet.rayTo, bullet);
+    ASSERT_EQ(found, bullet.hit != nullptr) << "ray " << r;
+    if (!found) continue;
+    ++hits;
+    EXPECT_EQ(hit.collider.get(), bullet.hit->collider) << "ray " << r;
+    EXPECT_EQ(hit.distance, bullet.m_closestHitFraction * length) << "ray " << r;
+  }
+  EXPECT_GT(hits, 200);  // most rays meet someone: the crowd is dense
 }
 
 TEST_F(QueryTest, BoundsAndClosestPoint) {
