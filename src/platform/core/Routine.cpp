@@ -1,5 +1,7 @@
 #include "platform/core/Routine.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <new>
 #include <string>
@@ -19,10 +21,29 @@ namespace {
 // Freed coroutine frames by size class (64-byte steps up to 4 KiB), each class a list threaded
 // through the freed frames themselves; larger frames go straight to the heap. Per thread, as
 // engines are, and trivially destructible, so that a frame freed late at exit still has a list.
+// An empty class takes a whole slab of frames at once: the routines an enemy keeps running for
+// its life (one per enemy woken) then come from the slab its first one took, instead of each
+// new enemy reaching the heap. Slabs are kept for the thread's life; their frames circulate.
 constexpr std::size_t kFrameStep = 64;
 constexpr std::size_t kFrameClasses = 64;
 thread_local void* tFreeFrames[kFrameClasses] = {};
+constexpr std::size_t kSlabBytes = 16 * 1024;
+constexpr std::size_t kSlabMinFrames = 8;
+constexpr std::size_t kSlabMaxFrames = 64;
 std::size_t FrameClass(std::size_t size) { return (size + kFrameStep - 1) / kFrameStep; }
+
+// Carves a new slab into frames of class `c` and returns the first; the rest go on its list.
+void* TakeSlab(std::size_t c) {
+  const std::size_t bytes = c * kFrameStep;
+  const std::size_t frames = std::clamp(kSlabBytes / bytes, kSlabMinFrames, kSlabMaxFrames);
+  auto* slab = static_cast<std::byte*>(::operator new(frames * bytes));
+  for (std::size_t i = frames - 1; i > 0; --i) {
+    void* frame = slab + i * bytes;
+    *static_cast<void**>(frame) = tFreeFrames[c];
+    tFreeFrames[c] = frame;
+  }
+  return slab;
+}
 }  // namespace
 
 void* Routine::promise_type::operator new(std::size_t size) {
@@ -32,7 +53,7 @@ void* Routine::promise_type::operator new(std::size_t size) {
     tFreeFrames[c] = *static_cast<void**>(p);
     return p;
   }
-  return ::operator new(c * kFrameStep);
+  return TakeSlab(c);
 }
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
