@@ -36,8 +36,8 @@ class Routine {
     uint64_t frame = 0;  // for Frame: resume in a later frame than this one
     std::coroutine_handle<promise_type> child;  // for Child: resume when it is done
 
-    // Frames come from a per-thread cache of freed frames, filled a slab of same-sized frames at
-    // a time, so that a routine started every shot or every enemy wake rarely reaches the heap.
+    // Frames come from the per-thread cache of freed blocks (BlockCache), so that a routine
+    // started every shot or every enemy wake does not reach the heap once play is under way.
     static void* operator new(std::size_t size);
     static void operator delete(void* frame, std::size_t size) noexcept;
 
