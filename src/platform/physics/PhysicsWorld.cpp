@@ -139,6 +139,8 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o)
   subtreeColliders.reserve(32);
   subtreeWheels.reserve(8);
   massParts.reserve(16);
+  collision.contacts.reserve(32);
+  removedParts.reserve(16);
   spareColliders.reserve(kSpareColliders);
   spareBodies.reserve(kSpareBodies);
   for (std::size_t i = 0; i < kSpareColliders; ++i) spareColliders.push_back(std::make_unique<ColliderSlot>());
@@ -440,7 +442,8 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
   // first: it points at the shapes the colliders are about to replace.
   b->body->setCollisionShape(&impl_->emptyShape);
   b->compound.reset();
-  std::vector<ColliderSlot*> parts = b->solids;
+  std::vector<ColliderSlot*>& parts = impl_->removedParts;  // kept: enemies lose bodies in play
+  parts.assign(b->solids.begin(), b->solids.end());
   parts.insert(parts.end(), b->triggers.begin(), b->triggers.end());
   b->solids.clear();
   b->triggers.clear();

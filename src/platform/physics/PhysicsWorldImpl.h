@@ -135,6 +135,7 @@ struct PhysicsWorld::Impl {
   std::vector<physics_detail::ColliderSlot*> overlapScratch;
   std::vector<Collider*> layerScratch;  // OnLayerChanged's own
   std::vector<Collider*> subtreeColliders;    // ReattachSubtree's own
+  std::vector<physics_detail::ColliderSlot*> removedParts;  // RemoveBody's own
   std::vector<WheelCollider*> subtreeWheels;  // ReattachSubtree's own
   std::vector<physics_detail::MassPart> massParts;  // RebuildBody's own
 
