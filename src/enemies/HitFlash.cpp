@@ -12,11 +12,16 @@ void HitFlash::Reflect(TypeBuilder<HitFlash>& t) {
   t.Fields<&HitFlash::flashColor, &HitFlash::flashTime>().Methods<&HitFlash::Flash, &HitFlash::FlashC>();
 }
 
+// An enemy's first wake happens during play, but its clone is built ahead of it: the lists take
+// their room with the component, so the wake finds them ready.
+HitFlash::HitFlash() {
+  found_.reserve(kRendererRoom);
+  tinted_.reserve(kRendererRoom);
+}
+
 void HitFlash::Start() {
-  // An enemy's first wake happens during play: one block for what is found and one for what is
-  // kept, rather than lists grown a renderer at a time.
-  std::vector<Renderer*> found;
-  found.reserve(16);
+  std::vector<Renderer*>& found = found_;
+  found.clear();
   entity().GetComponentsInChildren<Renderer>(found, true);
   tinted_.reserve(found.size());
   for (Renderer* r : found) {

@@ -21,6 +21,7 @@ class HitFlash : public Component {
   void Flash();
   Routine FlashC();
 
+  HitFlash();
   void Start() override;
   void OnDisable() override;
 
@@ -32,6 +33,8 @@ class HitFlash : public Component {
     Ref<Renderer> renderer;
     Color colour;  // the renderer's own colour, taken before the first frame
   };
+  static constexpr std::size_t kRendererRoom = 16;  // a body's renderers before the lists grow
+  std::vector<Renderer*> found_;  // Start's own, kept so the search takes no block of its own
   std::vector<Tinted> tinted_;
   bool lit_ = false;
 };

@@ -35,7 +35,22 @@ std::vector<Entity*> PoolsManager::Templates() const {
   return out;
 }
 
+namespace {
+// The messages every spawn and despawn sends, named once; Start names them before play so
+// that the first spawn in a fight does not register them then.
+const MessageId& OnSpawnMessage() {
+  static const MessageId id("OnSpawn");
+  return id;
+}
+const MessageId& OnDespawnMessage() {
+  static const MessageId id("OnDespawn");
+  return id;
+}
+}  // namespace
+
 void PoolsManager::Start() {
+  OnSpawnMessage();
+  OnDespawnMessage();
   for (Pool& p : pools) p.Initialize();
 }
 
@@ -47,9 +62,8 @@ Pool* PoolsManager::FindByTemplate(const Entity* templ) {
 }
 
 void PoolsManager::Notify(Entity& e, bool spawn) const {
-  static const MessageId onSpawn("OnSpawn");
-  static const MessageId onDespawn("OnDespawn");
-  if (spawnDespawnMessages) e.SendMessage(spawn ? onSpawn : onDespawn, {}, SendMessageOptions::DontRequireReceiver);
+  if (spawnDespawnMessages)
+    e.SendMessage(spawn ? OnSpawnMessage() : OnDespawnMessage(), {}, SendMessageOptions::DontRequireReceiver);
 }
 
 Entity* PoolsManager::Place(Entity* e, Vec3 position, Quat rotation) {

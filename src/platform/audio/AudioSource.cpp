@@ -20,6 +20,10 @@ void AudioSource::Reflect(TypeBuilder<AudioSource>& t) {
           &AudioSource::UnPause>();
 }
 
+// Room for a few one-shots from the start: a source's first hit or strike sound in play then
+// does not reach the heap (clones made ahead of play are built, not woken, before it).
+AudioSource::AudioSource() { oneShots_.reserve(kOneShotRoom); }
+
 void AudioSource::Awake() { EnsureRegistered(); }
 
 std::span<const Ref<AudioSource>> AudioSource::All() { return Engine::Get().GetSystem<AudioSystem>().sources(); }

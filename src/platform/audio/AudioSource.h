@@ -86,6 +86,7 @@ class AudioSource final : public Component {
   // inactive entity is in it but never plays.
   static std::span<const Ref<AudioSource>> All();
 
+  AudioSource();
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
@@ -106,6 +107,7 @@ class AudioSource final : public Component {
   bool playing_ = false;
   bool paused_ = false;
   AudioVoice main_;
+  static constexpr std::size_t kOneShotRoom = 4;  // one-shots in flight before the list grows
   std::vector<AudioVoice> oneShots_;
   bool registered_ = false;
 };

@@ -23,6 +23,10 @@ class NullDriver final : public AudioDriver {
 std::unique_ptr<AudioDriver> MakeNullDriver() { return std::make_unique<NullDriver>(); }
 
 AudioSystem::AudioSystem() : driver_(MakeNullDriver()) {
+  // Room for a busy fight's sources and voices up front, so that a new enemy's sound or one more
+  // one-shot in flight does not grow these lists in play.
+  sources_.reserve(kSourceRoom);
+  mix_.reserve(kVoiceRoom);
   // Windowed runs want to be heard; headless runs and tests stay silent unless asked.
   if (!Engine::Get().options().headless) Use(AudioBackend::Device);
 }

@@ -81,6 +81,8 @@ class AudioSystem final : public EngineSystem {
 
  private:
   std::unique_ptr<AudioDriver> driver_;
+  static constexpr std::size_t kSourceRoom = 256;
+  static constexpr std::size_t kVoiceRoom = 512;
   std::vector<Ref<AudioSource>> sources_;
   std::vector<VoiceMix> mix_;
   Ref<AudioListener> listener_;

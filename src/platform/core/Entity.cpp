@@ -12,6 +12,8 @@ Entity::Entity(Scene& scene, std::string n) : name(std::move(n)), scene_(&scene)
   t->type_ = &Transform::StaticType();
   transform_ = t.get();
   typeBits_ = TypeBits(Transform::StaticType());
+  // Room for a usual entity's components in the one block, so a clone's list is not grown.
+  components_.reserve(kComponentRoom);
   components_.push_back(std::move(t));
 }
 

@@ -72,6 +72,8 @@ class Entity final : public Object {
     return nullptr;
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  static constexpr std::size_t kComponentRoom = 8;        // components an entity has room for from the start
+  static constexpr std::size_t kComponentsAddedRoom = 2;  // a clone's room beyond its source's
 
   // Delivered at once to every component with an operation of that name (enabled or not);
   // nothing is delivered to an inactive entity.

@@ -1,9 +1,11 @@
 #pragma once
 // Base of everything the scene owns (entities and components) and the weak handle to it.
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
 #include "platform/core/Assert.h"
+#include "platform/core/BlockCache.h"
 
 namespace gw {
 
@@ -15,6 +17,9 @@ namespace detail {
 struct LifeBlock {
   Object* object = nullptr;
   uint32_t refs = 0;  // handles plus the object itself; main thread only
+
+  static void* operator new(std::size_t size) { return BlockCache::Take(size); }
+  static void operator delete(void* block, std::size_t size) noexcept { BlockCache::Give(block, size); }
 };
 void Release(LifeBlock* b);
 }  // namespace detail
@@ -25,6 +30,11 @@ class Object {
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
   virtual ~Object();
+
+  // Entities and components are made and unmade all through play (an enemy's wake adds its body,
+  // a crate is a clone): their memory is kept by size for the next one instead of the heap's.
+  static void* operator new(std::size_t size) { return BlockCache::Take(size); }
+  static void operator delete(void* block, std::size_t size) noexcept { BlockCache::Give(block, size); }
 
   detail::LifeBlock* lifeBlock() const { return life_; }
   // True once Destroy() was asked for (the object still exists until the end of the frame).

@@ -4,47 +4,15 @@
 #include <new>
 #include <string>
 
+#include "platform/core/BlockCache.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
 namespace gw {
 
-#if defined(__SANITIZE_ADDRESS__)
-// Under AddressSanitizer every frame goes to the heap and back, so that a use of a finished
-// routine's frame is caught instead of landing in a recycled one.
-void* Routine::promise_type::operator new(std::size_t size) { return ::operator new(size); }
-void Routine::promise_type::operator delete(void* frame, std::size_t) noexcept { ::operator delete(frame); }
-#else
-namespace {
-// Freed coroutine frames by size class (64-byte steps up to 4 KiB), each class a list threaded
-// through the freed frames themselves; larger frames go straight to the heap. Per thread, as
-// engines are, and trivially destructible, so that a frame freed late at exit still has a list.
-constexpr std::size_t kFrameStep = 64;
-constexpr std::size_t kFrameClasses = 64;
-thread_local void* tFreeFrames[kFrameClasses] = {};
-std::size_t FrameClass(std::size_t size) { return (size + kFrameStep - 1) / kFrameStep; }
-}  // namespace
-
-void* Routine::promise_type::operator new(std::size_t size) {
-  const std::size_t c = FrameClass(size);
-  if (c >= kFrameClasses) return ::operator new(size);
-  if (void* p = tFreeFrames[c]) {
-    tFreeFrames[c] = *static_cast<void**>(p);
-    return p;
-  }
-  return ::operator new(c * kFrameStep);
-}
-
-void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
-  const std::size_t c = FrameClass(size);
-  if (c >= kFrameClasses) {
-    ::operator delete(frame);
-    return;
-  }
-  *static_cast<void**>(frame) = tFreeFrames[c];
-  tFreeFrames[c] = frame;
-}
-#endif
+// Frames come and go with every shot and every enemy's wake: they are kept by size for reuse.
+void* Routine::promise_type::operator new(std::size_t size) { return BlockCache::Take(size); }
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept { BlockCache::Give(frame, size); }
 
 void Routine::promise_type::unhandled_exception() {
   // A routine that throws ends; the game keeps running, and the log says why.

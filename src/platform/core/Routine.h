@@ -36,8 +36,8 @@ class Routine {
     uint64_t frame = 0;  // for Frame: resume in a later frame than this one
     std::coroutine_handle<promise_type> child;  // for Child: resume when it is done
 
-    // Frames come from a per-thread cache of freed frames, so that a routine started every shot
-    // reaches the heap only until the cache holds enough frames of its size.
+    // Frames come from the per-thread cache of freed blocks (BlockCache), so that a routine
+    // started every shot or every enemy wake does not reach the heap once play is under way.
     static void* operator new(std::size_t size);
     static void operator delete(void* frame, std::size_t size) noexcept;
 

@@ -239,6 +239,10 @@ Entity* Scene::CloneTree(const Entity& src, Transform* parent, std::vector<std::
   t.MarkDirty();
   map.emplace_back(const_cast<Entity*>(&src), e);
   map.emplace_back(src.transform_, e->transform_);
+  // The clone's lists sized once from the source's, not grown an entry at a time, with room for
+  // the components game code adds when the clone wakes (an enemy's body).
+  e->components_.reserve(src.components_.size() + Entity::kComponentsAddedRoom);
+  e->transform_->children_.reserve(src.transform_->children_.size());
   for (std::size_t i = 1; i < src.components_.size(); ++i) {
     const Component* sc = src.components_[i].get();
     const TypeInfo& type = sc->GetType();

@@ -91,6 +91,13 @@ struct PhysicsWorld::Impl {
 
   std::vector<std::unique_ptr<physics_detail::ColliderSlot>> colliders;
   std::vector<std::unique_ptr<physics_detail::BodySlot>> bodies;
+  // Records made ahead and given back, handed out before new ones (an enemy's wake adds some).
+  static constexpr std::size_t kSpareColliders = 128;
+  static constexpr std::size_t kSpareBodies = 64;
+  static constexpr std::size_t kBodySolidsRoom = 4;
+  static constexpr std::size_t kBodyTriggersRoom = 2;
+  std::vector<std::unique_ptr<physics_detail::ColliderSlot>> spareColliders;
+  std::vector<std::unique_ptr<physics_detail::BodySlot>> spareBodies;
   std::vector<std::unique_ptr<physics_detail::WheelSlot>> wheels;
   std::vector<std::unique_ptr<physics_detail::JointSlot>> joints;
   uint64_t nextSerial = 1;
@@ -134,6 +141,7 @@ struct PhysicsWorld::Impl {
   std::vector<physics_detail::ColliderSlot*> overlapScratch;
   std::vector<Collider*> layerScratch;  // OnLayerChanged's own
   std::vector<Collider*> subtreeColliders;    // ReattachSubtree's own
+  std::vector<physics_detail::ColliderSlot*> removedParts;  // RemoveBody's own
   std::vector<WheelCollider*> subtreeWheels;  // ReattachSubtree's own
   std::vector<physics_detail::MassPart> massParts;  // RebuildBody's own
 

@@ -62,6 +62,7 @@ class EntityPool final : public EngineSystem {
   Entity* TakeReady(uint32_t pool, Vec3 position, Quat rotation, Transform* parent);
   const Pool* FindPool(const Entity& templ) const;
   void Park(uint32_t record);
+  void Index(const void* key, uint32_t record);  // the lookup learns the record, from a spare node
   void Forget(uint32_t record);
   void Sweep();  // drop records of dead entities, keep parked lists consistent
 
@@ -69,6 +70,7 @@ class EntityPool final : public EngineSystem {
   std::vector<Record> records_;
   std::vector<uint32_t> freeRecords_;
   std::unordered_map<const void*, uint32_t> byEntity_;  // life block -> record (lookup only)
+  std::vector<std::unordered_map<const void*, uint32_t>::node_type> spareNodes_;
   std::vector<uint32_t> pending_;                       // records with a delayed despawn
   std::vector<uint32_t> due_;
   uint32_t framesSinceSweep_ = 0;

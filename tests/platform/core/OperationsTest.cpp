@@ -205,6 +205,29 @@ TEST_F(Operations, RoutinesWaitAndNest) {
   EXPECT_EQ(seq, (std::vector<int>{1, 2, 3, 4}));
 }
 
+// Routine frames come from slabs of same-sized frames: more routines alive at once than one slab
+// holds, ended and started again, each keeps its own state (no two share a frame).
+TEST_F(Operations, ManyRoutinesAliveAtOnceKeepTheirOwnFrames) {
+  Entity* e = world.CreateEntity("e");
+  auto* p = e->AddComponent<Probe>();
+  constexpr int kRoutines = 200;
+  std::vector<int> counts(kRoutines, 0);
+  auto tick = [](int& n, int id) -> Routine {
+    const int mine = id * 1000;  // kept in the frame across the waits
+    for (int i = 0; i < 3; ++i) {
+      n = mine + i;
+      co_await NextFrame{};
+    }
+    n = mine + 3;
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < kRoutines; ++i) p->StartRoutine(tick(counts[static_cast<std::size_t>(i)], i));
+    world.Step(4);
+    for (int i = 0; i < kRoutines; ++i) EXPECT_EQ(counts[static_cast<std::size_t>(i)], i * 1000 + 3) << "routine " << i;
+    std::fill(counts.begin(), counts.end(), 0);
+  }
+}
+
 TEST_F(Operations, RoutinesByNameEndWithTheirEntity) {
   Entity* e = world.CreateEntity("e");
   auto* p = e->AddComponent<Probe>();

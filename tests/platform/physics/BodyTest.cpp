@@ -136,6 +136,35 @@ TEST_F(BodyTest, BodyAddedAndRemovedAtRunTimeRebuildsColliders) {
   EXPECT_NEAR(hit.point.y, 1.0f, 0.03f);
 }
 
+// Records of removed bodies and colliders are kept and handed to the next ones: each round's new
+// body starts at rest with only its own shape, and nothing of the removed ones is left behind.
+TEST_F(BodyTest, BodiesAddedAfterOthersWentStartFresh) {
+  Ground();
+  for (int round = 0; round < 3; ++round) {
+    Entity* gone = Make("Gone", Vec3(0, 3, 0));
+    AddBox(gone, Vec3(1));
+    AddBox(Make("Wing", Vec3(2, 3, 0), math::Identity(), &gone->transform()), Vec3(1));
+    Rigidbody* fast = AddBody(gone, 10.0f);
+    fast->SetVelocity(Vec3(0, 0, 20));
+    Steps(5);
+    DestroyImmediate(gone);
+
+    const float x = 10.0f + 5.0f * static_cast<float>(round);
+    Entity* next = Make("Next", Vec3(x, 4, 0));
+    AddSphere(next, 0.5f);
+    Rigidbody* rb = AddBody(next);
+    EXPECT_EQ(rb->velocity(), Vec3(0)) << round;
+    Steps(150);
+    EXPECT_NEAR(next->transform().position().x, x, 1e-3f) << round;
+    EXPECT_NEAR(next->transform().position().z, 0.0f, 1e-3f) << round;
+    EXPECT_NEAR(next->transform().position().y, 0.5f, 0.02f) << "rests on its own sphere, round " << round;
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vec3(0, 5, 0), Vec3(0, -1, 0), hit));
+    EXPECT_NEAR(hit.point.y, 0.0f, 0.03f) << "the removed body's boxes are gone, round " << round;
+    DestroyImmediate(next);
+  }
+}
+
 TEST_F(BodyTest, RestingBodySleepsAndWakesOnDemand) {
   Ground();
   Entity* e = Make("Crate", Vec3(0, 0.5f, 0));

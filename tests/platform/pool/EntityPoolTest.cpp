@@ -106,6 +106,30 @@ TEST_F(EntityPoolTest, ReservedClonesWaitUnwokenAndAreHandedOutAfterParkedOnes) 
   EXPECT_EQ(pool().cloneCount(*templ), 4);
 }
 
+// The pool's lookup takes nodes made ahead with the clones; through spawns, parks, a clone
+// destroyed and new clones past the reserve, it knows exactly the clones it handed out.
+TEST_F(EntityPoolTest, LookupKnowsEveryCloneThroughReservedAndNewOnes) {
+  EntityPool::Reserve(*templ, 3);
+  std::vector<Entity*> out;
+  for (int i = 0; i < 5; ++i) out.push_back(EntityPool::Spawn(*templ, {float(i), 0, 0}, math::Identity()));
+  for (Entity* e : out) EXPECT_TRUE(EntityPool::IsSpawned(e));
+  EXPECT_FALSE(pool().IsPooled(templ));
+  EntityPool::Despawn(out[1]);
+  EXPECT_FALSE(EntityPool::IsSpawned(out[1]));
+  EXPECT_TRUE(pool().IsPooled(out[1]));
+  DestroyImmediate(out[3]);
+  world.Step(300);  // the pool's sweep forgets the destroyed clone
+  EntityPool::Reserve(*templ, 2);  // one parked, one more made ahead
+  Entity* back = EntityPool::Spawn(*templ, {0, 0, 0}, math::Identity());
+  EXPECT_EQ(back, out[1]);
+  Entity* fresh = EntityPool::Spawn(*templ, {0, 0, 0}, math::Identity());
+  EXPECT_TRUE(EntityPool::IsSpawned(fresh));
+  for (Entity* e : {out[0], out[1], out[2], out[4], fresh}) EXPECT_TRUE(EntityPool::IsSpawned(e));
+  EXPECT_EQ(pool().cloneCount(*templ), 5);
+  Entity* stranger = world.CreateEntity("Stranger");
+  EXPECT_FALSE(pool().IsPooled(stranger));
+}
+
 TEST_F(EntityPoolTest, DelayedDespawnRunsOnScaledTime) {
   Entity* e = EntityPool::Spawn(*templ, {0, 0, 0}, math::Identity());
   EntityPool::Despawn(e, 0.5f);
