@@ -2,6 +2,7 @@
 // Base of everything the scene owns (entities and components) and the weak handle to it.
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <type_traits>
 
 #include "platform/core/Assert.h"
@@ -35,6 +36,11 @@ class Object {
   // a crate is a clone): their memory is kept by size for the next one instead of the heap's.
   static void* operator new(std::size_t size) { return BlockCache::Take(size); }
   static void operator delete(void* block, std::size_t size) noexcept { BlockCache::Give(block, size); }
+  // The cache's blocks are aligned as the heap's; a type that asks for more gets the heap's own.
+  static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); }
+  static void operator delete(void* block, std::size_t size, std::align_val_t a) noexcept {
+    ::operator delete(block, size, a);
+  }
 
   detail::LifeBlock* lifeBlock() const { return life_; }
   // True once Destroy() was asked for (the object still exists until the end of the frame).

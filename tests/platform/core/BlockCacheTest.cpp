@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/core/BlockCache.h"
+#include "platform/core/Object.h"
 
 namespace gw {
 namespace {
@@ -27,6 +29,19 @@ TEST(BlockCache, BlocksAliveAtOnceAreDistinctAlignedAndKeepTheirContents) {
     for (unsigned char* b : blocks) BlockCache::Give(b, size);
   }
   BlockCache::Give(nullptr, 32);  // as delete of null: nothing happens
+}
+
+// Objects take their memory from the cache, whose blocks are aligned only as the heap's: a type
+// that asks for more still gets it, and gives it back the same way.
+TEST(BlockCache, OverAlignedObjectsKeepTheirAlignment) {
+  struct alignas(64) Wide : Object {
+    float lanes[16] = {};
+  };
+  std::vector<std::unique_ptr<Wide>> objects;
+  for (int i = 0; i < 20; ++i) {
+    objects.push_back(std::make_unique<Wide>());
+    ASSERT_EQ(reinterpret_cast<std::uintptr_t>(objects.back().get()) % 64, 0u);
+  }
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
