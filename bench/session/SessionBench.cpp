@@ -213,6 +213,10 @@ BENCHMARK(BM_ArenaEnemies)->Arg(15)->Arg(60)->Arg(240)->UseManualTime()->Iterati
 // ---- the whole frame beside the libraries' floor ---------------------------------------------
 
 using Clock = std::chrono::steady_clock;
+
+// One timed frame of the game, out of line so that a profiler can count it alone:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='gw::(anonymous namespace)::PlayFrame*'
+[[gnu::noinline]] void PlayFrame(testing::World& w) { w.Step(1); }
 double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 // Every rigid body of a Bullet world as it stands, put back after a step taken only to time it,
@@ -314,7 +318,7 @@ void BM_ArenaFrameVsFloor(benchmark::State& state) {
     for (int f = 0; f < 600; ++f) {
       const uint64_t stepsBefore = w.engine().time().fixedStepCount;
       auto t0 = Clock::now();
-      w.Step(1);
+      PlayFrame(w);
       frame += Since(t0);
       const int owed = static_cast<int>(w.engine().time().fixedStepCount - stepsBefore);
       for (int k = 0; k < owed; ++k) {

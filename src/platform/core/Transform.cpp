@@ -12,9 +12,15 @@ namespace gw {
 GW_REGISTER(Transform)
 
 void Transform::MarkDirty() {
+  // Already marked and not looked at since: then nothing below has been looked at either (a look
+  // at a child's pose reads this one's first), so the whole subtree is marked and the walk stops.
+  // An animated skeleton sets its joints root first, and each joint would otherwise walk again
+  // over everything below it.
+  if (dirty_ && rotationDirty_ && inverseDirty_ && !versionSeen_) return;
   dirty_ = true;
   rotationDirty_ = true;
   inverseDirty_ = true;
+  versionSeen_ = false;
   ++version_;
   for (Transform* c : children_) c->MarkDirty();
 }
@@ -50,7 +56,13 @@ void Transform::UpdateWorld() const {
   dirty_ = false;
 }
 
-uint32_t Transform::poseVersion() const { return version_; }
+uint32_t Transform::poseVersion() const {
+  // Reading the version counts as a look at the pose: the matrix is brought up to date, which
+  // reads the ancestors' too, so that a later change above this one walks down to it again.
+  UpdateWorld();
+  versionSeen_ = true;
+  return version_;
+}
 
 void Transform::SetLocalPosition(Vec3 p) {
   localPosition_ = p;
