@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/Entity.h"
+#include "platform/core/Float4.h"
 #include "platform/core/Scene.h"
 
 namespace gw {
@@ -40,11 +41,16 @@ Mat4 LocalMatrix(Vec3 position, Quat rotation, Vec3 scale) {
 }
 
 // parent · local for two affine matrices (last row 0 0 0 1): the terms of the full product that
-// meet that row are zeros, so they are left out; the rest are summed in the full product's order.
+// meet that row are zeros, so they are left out; the rest are summed in the full product's order,
+// a whole column at a time (the visibility pass redoes every moving joint's matrix each frame).
 Mat4 AffineProduct(const Mat4& p, const Mat4& l) {
+  const Float4 p0 = LoadFloat4(p[0]), p1 = LoadFloat4(p[1]), p2 = LoadFloat4(p[2]), p3 = LoadFloat4(p[3]);
   Mat4 m;
-  for (int j = 0; j < 3; ++j) m[j] = p[0] * l[j][0] + p[1] * l[j][1] + p[2] * l[j][2];
-  m[3] = p[0] * l[3][0] + p[1] * l[3][1] + p[2] * l[3][2] + p[3];
+  for (int j = 0; j < 4; ++j) {
+    Float4 c = p0 * l[j][0] + p1 * l[j][1] + p2 * l[j][2];
+    if (j == 3) c += p3;
+    StoreFloat4(m[j], c);
+  }
   return m;
 }
 }  // namespace
