@@ -122,6 +122,7 @@ class Scene {
 
   // ---- used by Entity / Component ----
   void OnComponentAdded(Component* c);
+  void OnTypeBitsChanged(const Entity& e);  // after a component was added to it
   void OnEntityActiveChanged(Entity& e, bool nowActive);
   void OnComponentEnabledChanged(Component* c);
 
@@ -166,6 +167,7 @@ class Scene {
   Engine& engine_;
   SceneInfo info_;
   std::vector<std::unique_ptr<Entity>> entities_;
+  std::vector<uint64_t> entityBits_;  // each entity's typeBits_, in step with entities_, for searches
   std::vector<Component*> lists_[4];
   bool listsDirty_ = false;
   std::vector<Ref<Component>> pendingStarts_;

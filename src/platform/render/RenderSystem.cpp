@@ -264,7 +264,7 @@ void RenderSystem::RenderFrame(bool callbacks) {
     current_ = cam;
     if (callbacks) {
       for (Renderer* r : visible_) {
-        if (r->slot_ < 0) continue;
+        if (r->slot_ < 0 || !r->entity().MayCall(kCallWillRender)) continue;
         for (const auto& c : r->entity().components())
           if ((c->GetType().callbacks & kCallWillRender) && c->isActiveAndEnabled()) c->OnWillRenderObject();
       }

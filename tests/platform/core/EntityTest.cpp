@@ -62,6 +62,36 @@ TEST_F(Entities, Lookups) {
   EXPECT_EQ(a->GetComponent<Probe>()->id, "first");
 }
 
+// Searches read a copy of each entity's component kinds that the scene keeps in step with its
+// list: a component added later to an old entity, clones, a tree moved to the end and entities
+// freed in the middle all show in what is found, and in the list's order.
+TEST_F(Entities, SearchesFollowAddsClonesMovesAndFrees) {
+  auto ids = [&] {
+    std::string out;
+    world.scene().ForEachObjectOfType<Probe>([&](Probe* p) { out += p->id; });
+    return out;
+  };
+  Entity* a = world.CreateEntity("a");
+  Entity* b = world.CreateEntity("b");
+  Entity* c = world.CreateEntity("c");
+  c->AddComponent<Probe>()->id = "c";
+  a->AddComponent<Probe>()->id = "a";  // an old entity, added to after others were made
+  EXPECT_EQ(ids(), "ac");
+  Entity* templ = world.CreateEntity("t");
+  world.CreateEntity("child", &templ->transform())->AddComponent<Probe>()->id = "k";
+  Entity* copy = world.scene().Instantiate(*templ);
+  EXPECT_EQ(ids(), "ackk");
+  copy->GetComponentInChildren<Probe>()->id = "K";
+  world.scene().MoveTreeToEnd(*a);  // a alone: a tree of one
+  EXPECT_EQ(ids(), "ckKa");
+  world.scene().DestroyImmediate(b);
+  world.scene().DestroyImmediate(templ);
+  EXPECT_EQ(ids(), "cKa");
+  world.CreateEntity("d")->AddComponent<Probe>()->id = "d";
+  EXPECT_EQ(ids(), "cKad");
+  EXPECT_EQ(FindObjectOfType<Probe>()->id, "c");
+}
+
 TEST_F(Entities, CloneRemapsReferencesInsideTheTree) {
   Entity* outside = world.CreateEntity("outside");
   Entity* root = world.CreateEntity("weapon");
