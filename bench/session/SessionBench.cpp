@@ -214,9 +214,13 @@ BENCHMARK(BM_ArenaEnemies)->Arg(15)->Arg(60)->Arg(240)->UseManualTime()->Iterati
 
 using Clock = std::chrono::steady_clock;
 
-// One timed frame of the game, out of line so that a profiler can count it alone:
+// One timed frame of the game and the floor's three parts, out of line so that a profiler can
+// count each alone (instructions a frame, beside the times):
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='gw::(anonymous namespace)::PlayFrame*'
+//            --toggle-collect='gw::(anonymous namespace)::Floor*'
 [[gnu::noinline]] void PlayFrame(testing::World& w) { w.Step(1); }
+[[gnu::noinline]] void FloorStep(btDiscreteDynamicsWorld& world, float dt) { world.stepSimulation(dt, 0, dt); }
+[[gnu::noinline]] void FloorCrowd(dtCrowd& crowd, float dt) { crowd.update(dt, nullptr); }
 double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 // Every rigid body of a Bullet world as it stands, put back after a step taken only to time it,
@@ -261,7 +265,7 @@ class BodySnapshot {
 
 // One Bullet ray a wheel, from the top of its travel to the tyre at full extension, as the wheel
 // solver casts them once a step; Bullet's own closest-hit search.
-int CastWheelRays(btDiscreteDynamicsWorld& world, const std::vector<WheelCollider*>& wheels) {
+[[gnu::noinline]] int FloorCastWheelRays(btDiscreteDynamicsWorld& world, const std::vector<WheelCollider*>& wheels) {
   int grounded = 0;
   for (WheelCollider* w : wheels) {
     const Transform& t = w->transform();
@@ -324,17 +328,17 @@ void BM_ArenaFrameVsFloor(benchmark::State& state) {
       for (int k = 0; k < owed; ++k) {
         snapshot.Take(world);
         t0 = Clock::now();
-        world.stepSimulation(dt, 0, dt);
+        FloorStep(world, dt);
         bullet += Since(t0);
         snapshot.Restore(world);
         t0 = Clock::now();
-        benchmark::DoNotOptimize(CastWheelRays(world, wheels));
+        benchmark::DoNotOptimize(FloorCastWheelRays(world, wheels));
         casts += Since(t0);
       }
       steps += owed;
       if (f % 30 == 0) CopyCrowd(liveCrowd.raw(), copy);
       t0 = Clock::now();
-      copy.raw().update(Time::deltaTime(), nullptr);
+      FloorCrowd(copy.raw(), Time::deltaTime());
       crowd += Since(t0);
       ++frames;
     }
