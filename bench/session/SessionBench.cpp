@@ -263,17 +263,37 @@ class BodySnapshot {
   std::vector<Saved> saved_;
 };
 
+// A wheel and the chassis it hangs from.
+struct CastWheel {
+  WheelCollider* wheel;
+  const btCollisionObject* chassis;
+};
+
+// Bullet's closest hit, passing over what the game's wheel casts pass over: the wheel's own
+// chassis (the ray starts inside it) and triggers.
+struct WheelRayCallback final : btCollisionWorld::ClosestRayResultCallback {
+  WheelRayCallback(const btVector3& from, const btVector3& to, const btCollisionObject* chassis)
+      : ClosestRayResultCallback(from, to), chassis_(chassis) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o == chassis_ || (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
+    return ClosestRayResultCallback::needsCollision(proxy);
+  }
+  const btCollisionObject* chassis_;
+};
+
 // One Bullet ray a wheel, from the top of its travel to the tyre at full extension, as the wheel
 // solver casts them once a step; Bullet's own closest-hit search.
-[[gnu::noinline]] int FloorCastWheelRays(btDiscreteDynamicsWorld& world, const std::vector<WheelCollider*>& wheels) {
+[[gnu::noinline]] int FloorCastWheelRays(btDiscreteDynamicsWorld& world, const std::vector<CastWheel>& wheels) {
   int grounded = 0;
-  for (WheelCollider* w : wheels) {
+  for (const CastWheel& cw : wheels) {
+    const WheelCollider* w = cw.wheel;
     const Transform& t = w->transform();
     Vec3 a = t.TransformPoint(w->center);
     Vec3 down = -(t.rotation() * math::kUp);
     Vec3 b = a + down * (std::max(w->suspensionDistance, 0.0f) + std::max(w->radius, 1e-3f));
     btVector3 from(a.x, a.y, a.z), to(b.x, b.y, b.z);
-    btCollisionWorld::ClosestRayResultCallback cb(from, to);
+    WheelRayCallback cb(from, to, cw.chassis);
     world.rayTest(from, to, cb);
     grounded += cb.hasHit();
   }
@@ -314,8 +334,9 @@ void BM_ArenaFrameVsFloor(benchmark::State& state) {
     NavCrowd& liveCrowd = w.engine().GetSystem<NavMeshSystem>().crowd();
     NavCrowd copy(liveCrowd.capacity(), 2.0f);
     copy.SetNavMesh(liveCrowd.navMesh());
-    std::vector<WheelCollider*> wheels;
-    w.scene().ForEachObjectOfType<WheelCollider>([&](WheelCollider* wc) { wheels.push_back(wc); });
+    std::vector<CastWheel> wheels;
+    for (const auto& body : w.engine().GetSystem<PhysicsWorld>().impl().bodies)
+      for (WheelCollider* wc : body->wheels) wheels.push_back({wc, body->body.get()});
     wheelCount = wheels.size();
     BodySnapshot snapshot;
     const float dt = w.engine().time().fixedDeltaTime;
