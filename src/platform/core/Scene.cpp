@@ -505,6 +505,24 @@ void Scene::VisitComponents(const TypeInfo& type, bool includeInactive,
   }
 }
 
+void Scene::VisitComponentsOfTypes(const TypeInfo* const* types, std::vector<Component*>* found, std::size_t count,
+                                   bool includeInactive) const {
+  uint64_t bits = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    found[k].clear();
+    bits |= TypeBit(*types[k]);
+  }
+  for (std::size_t i = 0; i < entities_.size(); ++i) {
+    if (!(entityBits_[i] & bits)) continue;
+    Entity* e = entities_[i].get();
+    if (!e || e->isTemplate_ || !e->alive_ || e->building_) continue;
+    if (!includeInactive && !e->activeInHierarchy_) continue;
+    for (auto& c : e->components_)
+      for (std::size_t k = 0; k < count; ++k)
+        if (c->GetType().IsA(*types[k])) found[k].push_back(c.get());
+  }
+}
+
 Entity* Scene::FindActiveEntity(std::string_view name) const {
   for (auto& e : entities_)
     if (e && e->alive_ && !e->isTemplate_ && e->activeInHierarchy_ && e->name == name) return e.get();

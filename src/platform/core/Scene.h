@@ -83,6 +83,14 @@ class Scene {
       return true;
     });
   }
+  // One walk over the scene for several types at once: found[k] gets the live instances of the
+  // k-th type, each list in the order FindObjectsOfType gives (the lists are cleared first, and
+  // keep their room from one search to the next).
+  template <class... T>
+  void CollectObjectsOfTypes(std::vector<Component*> (&found)[sizeof...(T)], bool includeInactive = false) const {
+    const TypeInfo* types[] = {&T::StaticType()...};
+    VisitComponentsOfTypes(types, found, sizeof...(T), includeInactive);
+  }
   Entity* FindActiveEntity(std::string_view name) const;
   std::vector<Entity*> FindEntitiesWithTag(std::string_view tag) const;
   Entity* FindEntityWithTag(std::string_view tag) const;
@@ -149,6 +157,8 @@ class Scene {
 
   void VisitComponents(const TypeInfo& type, bool includeInactive,
                        const std::function<bool(Component*)>& fn) const;
+  void VisitComponentsOfTypes(const TypeInfo* const* types, std::vector<Component*>* found, std::size_t count,
+                              bool includeInactive) const;
   void EnableComponent(Component* c);
   void DisableComponent(Component* c);
   void TearDownEntity(Entity& e);  // disable + destroy steps, children first

@@ -92,6 +92,39 @@ TEST_F(Entities, SearchesFollowAddsClonesMovesAndFrees) {
   EXPECT_EQ(FindObjectOfType<Probe>()->id, "c");
 }
 
+// A probe of a second kind, and one of the first kind by inheritance.
+class OtherProbe final : public Component {
+  GW_COMPONENT(OtherProbe, Component)
+};
+GW_REGISTER(OtherProbe)
+class DerivedProbe final : public Probe {
+  GW_COMPONENT(DerivedProbe, Probe)
+};
+GW_REGISTER(DerivedProbe)
+
+// One walk for several kinds gives each kind what its own search gives, in the same order.
+TEST_F(Entities, OneWalkForSeveralKindsFindsWhatEachSearchFinds) {
+  RegisterTypes<OtherProbe, DerivedProbe>();
+  Entity* a = world.CreateEntity("a");
+  a->AddComponent<OtherProbe>();
+  a->AddComponent<Probe>();
+  world.CreateEntity("b")->AddComponent<DerivedProbe>();
+  Entity* off = world.CreateEntity("off");
+  off->AddComponent<Probe>();
+  off->SetActive(false);
+  world.CreateEntity("c")->AddComponent<OtherProbe>();
+  for (bool inactive : {false, true}) {
+    std::vector<Component*> found[2];
+    found[0].push_back(nullptr);  // what a list held before is dropped
+    world.scene().CollectObjectsOfTypes<Probe, OtherProbe>(found, inactive);
+    auto probes = world.scene().FindObjectsOfType<Probe>(inactive);
+    auto others = world.scene().FindObjectsOfType<OtherProbe>(inactive);
+    EXPECT_EQ(found[0], std::vector<Component*>(probes.begin(), probes.end()));
+    EXPECT_EQ(found[1], std::vector<Component*>(others.begin(), others.end()));
+    EXPECT_EQ(found[0].size(), inactive ? 3u : 2u);
+  }
+}
+
 TEST_F(Entities, CloneRemapsReferencesInsideTheTree) {
   Entity* outside = world.CreateEntity("outside");
   Entity* root = world.CreateEntity("weapon");
