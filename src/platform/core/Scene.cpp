@@ -490,19 +490,23 @@ void Scene::UnloadForSceneChange() {
 
 // ---- lookups -------------------------------------------------------------------------------
 
+Entity* Scene::SearchableAt(std::size_t i, uint64_t bits, bool includeInactive) const {
+  // The bits are read from the scene's own dense copy: most entities lack the types, and are
+  // passed over without touching them.
+  if (!(entityBits_[i] & bits)) return nullptr;
+  Entity* e = entities_[i].get();
+  if (!e || e->isTemplate_ || !e->alive_ || e->building_) return nullptr;
+  if (!includeInactive && !e->activeInHierarchy_) return nullptr;
+  return e;
+}
+
 void Scene::VisitComponents(const TypeInfo& type, bool includeInactive,
                             const std::function<bool(Component*)>& fn) const {
   const uint64_t bit = TypeBit(type);
-  // The bits are read from the scene's own dense copy: most entities lack the type, and are
-  // passed over without touching them.
-  for (std::size_t i = 0; i < entities_.size(); ++i) {
-    if (!(entityBits_[i] & bit)) continue;
-    Entity* e = entities_[i].get();
-    if (!e || e->isTemplate_ || !e->alive_ || e->building_) continue;
-    if (!includeInactive && !e->activeInHierarchy_) continue;
-    for (auto& c : e->components_)
-      if (c->GetType().IsA(type) && !fn(c.get())) return;
-  }
+  for (std::size_t i = 0; i < entities_.size(); ++i)
+    if (Entity* e = SearchableAt(i, bit, includeInactive))
+      for (auto& c : e->components_)
+        if (c->GetType().IsA(type) && !fn(c.get())) return;
 }
 
 void Scene::VisitComponentsOfTypes(const TypeInfo* const* types, std::vector<Component*>* found, std::size_t count,
@@ -512,15 +516,11 @@ void Scene::VisitComponentsOfTypes(const TypeInfo* const* types, std::vector<Com
     found[k].clear();
     bits |= TypeBit(*types[k]);
   }
-  for (std::size_t i = 0; i < entities_.size(); ++i) {
-    if (!(entityBits_[i] & bits)) continue;
-    Entity* e = entities_[i].get();
-    if (!e || e->isTemplate_ || !e->alive_ || e->building_) continue;
-    if (!includeInactive && !e->activeInHierarchy_) continue;
-    for (auto& c : e->components_)
-      for (std::size_t k = 0; k < count; ++k)
-        if (c->GetType().IsA(*types[k])) found[k].push_back(c.get());
-  }
+  for (std::size_t i = 0; i < entities_.size(); ++i)
+    if (Entity* e = SearchableAt(i, bits, includeInactive))
+      for (auto& c : e->components_)
+        for (std::size_t k = 0; k < count; ++k)
+          if (c->GetType().IsA(*types[k])) found[k].push_back(c.get());
 }
 
 Entity* Scene::FindActiveEntity(std::string_view name) const {

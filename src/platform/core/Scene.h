@@ -157,6 +157,8 @@ class Scene {
 
   void VisitComponents(const TypeInfo& type, bool includeInactive,
                        const std::function<bool(Component*)>& fn) const;
+  // The entity at list position i if searches see it and it may have one of the types in `bits`.
+  Entity* SearchableAt(std::size_t i, uint64_t bits, bool includeInactive) const;
   void VisitComponentsOfTypes(const TypeInfo* const* types, std::vector<Component*>* found, std::size_t count,
                               bool includeInactive) const;
   void EnableComponent(Component* c);
