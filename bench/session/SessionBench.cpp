@@ -323,7 +323,7 @@ void BM_ArenaFrameVsFloor(benchmark::State& state) {
   RegisterPlatformTypes();
   RegisterGameTypes();
   double frame = 0, bullet = 0, casts = 0, crowd = 0;
-  int frames = 0, steps = 0, alive = 0, bodies = 0, agents = 0;
+  int frames = 0, steps = 0, alive = 0, bodies = 0, agents = 0, entities = 0;
   std::size_t wheelCount = 0;
   for (auto _ : state) {
     testing::World w;
@@ -364,6 +364,7 @@ void BM_ArenaFrameVsFloor(benchmark::State& state) {
       ++frames;
     }
     bodies = snapshot.count();
+    entities = static_cast<int>(w.scene().entities().size());
     agents = copy.count() ? copy.count() : copy.raw().getAgentCount();
     state.SetIterationTime(frame);
   }
@@ -371,6 +372,7 @@ void BM_ArenaFrameVsFloor(benchmark::State& state) {
   const double floor = bullet + casts + crowd;
   state.counters["enemies_alive"] = alive;
   state.counters["bodies"] = bodies;
+  state.counters["entities"] = entities;  // in the scene's list: live, parked in pools and templates
   state.counters["wheels"] = static_cast<double>(wheelCount);
   state.counters["steps_per_frame"] = static_cast<double>(steps) / frames;
   state.counters["frame_us"] = frame * perFrame;

@@ -503,24 +503,37 @@ Entity* Scene::SearchableAt(std::size_t i, uint64_t bits, bool includeInactive) 
 void Scene::VisitComponents(const TypeInfo& type, bool includeInactive,
                             const std::function<bool(Component*)>& fn) const {
   const uint64_t bit = TypeBit(type);
-  for (std::size_t i = 0; i < entities_.size(); ++i)
+  for (std::size_t i = 0; i < entities_.size(); ++i) {
+    if (!(entityBits_[i] & bit)) continue;
     if (Entity* e = SearchableAt(i, bit, includeInactive))
       for (auto& c : e->components_)
         if (c->GetType().IsA(type) && !fn(c.get())) return;
+  }
 }
 
 void Scene::VisitComponentsOfTypes(const TypeInfo* const* types, std::vector<Component*>* found, std::size_t count,
                                    bool includeInactive) const {
+  constexpr std::size_t kMaxTypes = 16;
+  GW_ASSERT(count <= kMaxTypes, "CollectObjectsOfTypes takes at most 16 types");
+  uint64_t typeBits[kMaxTypes];
   uint64_t bits = 0;
   for (std::size_t k = 0; k < count; ++k) {
     found[k].clear();
-    bits |= TypeBit(*types[k]);
+    typeBits[k] = TypeBit(*types[k]);
+    bits |= typeBits[k];
   }
-  for (std::size_t i = 0; i < entities_.size(); ++i)
-    if (Entity* e = SearchableAt(i, bits, includeInactive))
-      for (auto& c : e->components_)
-        for (std::size_t k = 0; k < count; ++k)
-          if (c->GetType().IsA(*types[k])) found[k].push_back(c.get());
+  for (std::size_t i = 0; i < entities_.size(); ++i) {
+    if (!(entityBits_[i] & bits)) continue;
+    Entity* e = SearchableAt(i, bits, includeInactive);
+    if (!e) continue;
+    // Only the types whose bit this entity has can be among its components.
+    const uint64_t has = entityBits_[i] & bits;
+    for (auto& c : e->components_) {
+      const TypeInfo& type = c->GetType();
+      for (std::size_t k = 0; k < count; ++k)
+        if ((has & typeBits[k]) && type.IsA(*types[k])) found[k].push_back(c.get());
+    }
+  }
 }
 
 Entity* Scene::FindActiveEntity(std::string_view name) const {
