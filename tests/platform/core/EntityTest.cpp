@@ -90,6 +90,12 @@ TEST_F(Entities, SearchesFollowAddsClonesMovesAndFrees) {
   world.CreateEntity("d")->AddComponent<Probe>()->id = "d";
   EXPECT_EQ(ids(), "cKad");
   EXPECT_EQ(FindObjectOfType<Probe>()->id, "c");
+  // Every component is a Component, transforms and all: that search passes every entity.
+  std::size_t all = 0;
+  for (const auto& e : world.scene().entities())
+    if (e && e->activeInHierarchy()) all += e->components().size();
+  EXPECT_EQ(FindObjectsOfType<Component>().size(), all);
+  EXPECT_GT(all, 5u);
 }
 
 // A probe of a second kind, and one of the first kind by inheritance.
