@@ -253,6 +253,14 @@ BENCHMARK(BM_ArenaEnemies)
 // ---- the whole frame beside the libraries' floor ---------------------------------------------
 
 using Clock = std::chrono::steady_clock;
+
+// One timed frame of the game and the floor's three parts, out of line so that a profiler can
+// count each alone (instructions a frame, beside the times):
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='gw::(anonymous namespace)::PlayFrame*'
+//            --toggle-collect='gw::(anonymous namespace)::Floor*'
+[[gnu::noinline]] void PlayFrame(testing::World& w) { w.Step(1); }
+[[gnu::noinline]] void FloorStep(btDiscreteDynamicsWorld& world, float dt) { world.stepSimulation(dt, 0, dt); }
+[[gnu::noinline]] void FloorCrowd(dtCrowd& crowd, float dt) { crowd.update(dt, nullptr); }
 double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 // Every rigid body of a Bullet world as it stands, put back after a step taken only to time it,
@@ -295,17 +303,37 @@ class BodySnapshot {
   std::vector<Saved> saved_;
 };
 
+// A wheel and the chassis it hangs from.
+struct CastWheel {
+  WheelCollider* wheel;
+  const btCollisionObject* chassis;
+};
+
+// Bullet's closest hit, passing over what the game's wheel casts pass over: the wheel's own
+// chassis (the ray starts inside it) and triggers.
+struct WheelRayCallback final : btCollisionWorld::ClosestRayResultCallback {
+  WheelRayCallback(const btVector3& from, const btVector3& to, const btCollisionObject* chassis)
+      : ClosestRayResultCallback(from, to), chassis_(chassis) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o == chassis_ || (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
+    return ClosestRayResultCallback::needsCollision(proxy);
+  }
+  const btCollisionObject* chassis_;
+};
+
 // One Bullet ray a wheel, from the top of its travel to the tyre at full extension, as the wheel
 // solver casts them once a step; Bullet's own closest-hit search.
-int CastWheelRays(btDiscreteDynamicsWorld& world, const std::vector<WheelCollider*>& wheels) {
+[[gnu::noinline]] int FloorCastWheelRays(btDiscreteDynamicsWorld& world, const std::vector<CastWheel>& wheels) {
   int grounded = 0;
-  for (WheelCollider* w : wheels) {
+  for (const CastWheel& cw : wheels) {
+    const WheelCollider* w = cw.wheel;
     const Transform& t = w->transform();
     Vec3 a = t.TransformPoint(w->center);
     Vec3 down = -(t.rotation() * math::kUp);
     Vec3 b = a + down * (std::max(w->suspensionDistance, 0.0f) + std::max(w->radius, 1e-3f));
     btVector3 from(a.x, a.y, a.z), to(b.x, b.y, b.z);
-    btCollisionWorld::ClosestRayResultCallback cb(from, to);
+    WheelRayCallback cb(from, to, cw.chassis);
     world.rayTest(from, to, cb);
     grounded += cb.hasHit();
   }
@@ -335,7 +363,7 @@ void BM_ArenaFrameVsFloor(benchmark::State& state) {
   RegisterPlatformTypes();
   RegisterGameTypes();
   double frame = 0, bullet = 0, casts = 0, crowd = 0;
-  int frames = 0, steps = 0, alive = 0, bodies = 0, agents = 0;
+  int frames = 0, steps = 0, alive = 0, bodies = 0, agents = 0, entities = 0;
   std::size_t wheelCount = 0;
   for (auto _ : state) {
     testing::World w;
@@ -346,35 +374,37 @@ void BM_ArenaFrameVsFloor(benchmark::State& state) {
     NavCrowd& liveCrowd = w.engine().GetSystem<NavMeshSystem>().crowd();
     NavCrowd copy(liveCrowd.capacity(), 2.0f);
     copy.SetNavMesh(liveCrowd.navMesh());
-    std::vector<WheelCollider*> wheels;
-    w.scene().ForEachObjectOfType<WheelCollider>([&](WheelCollider* wc) { wheels.push_back(wc); });
+    std::vector<CastWheel> wheels;
+    for (const auto& body : w.engine().GetSystem<PhysicsWorld>().impl().bodies)
+      for (WheelCollider* wc : body->wheels) wheels.push_back({wc, body->body.get()});
     wheelCount = wheels.size();
     BodySnapshot snapshot;
     const float dt = w.engine().time().fixedDeltaTime;
     for (int f = 0; f < 600; ++f) {
       const uint64_t stepsBefore = w.engine().time().fixedStepCount;
       auto t0 = Clock::now();
-      w.Step(1);
+      PlayFrame(w);
       frame += Since(t0);
       const int owed = static_cast<int>(w.engine().time().fixedStepCount - stepsBefore);
       for (int k = 0; k < owed; ++k) {
         snapshot.Take(world);
         t0 = Clock::now();
-        world.stepSimulation(dt, 0, dt);
+        FloorStep(world, dt);
         bullet += Since(t0);
         snapshot.Restore(world);
         t0 = Clock::now();
-        benchmark::DoNotOptimize(CastWheelRays(world, wheels));
+        benchmark::DoNotOptimize(FloorCastWheelRays(world, wheels));
         casts += Since(t0);
       }
       steps += owed;
       if (f % 30 == 0) CopyCrowd(liveCrowd.raw(), copy);
       t0 = Clock::now();
-      copy.raw().update(Time::deltaTime(), nullptr);
+      FloorCrowd(copy.raw(), Time::deltaTime());
       crowd += Since(t0);
       ++frames;
     }
     bodies = snapshot.count();
+    entities = static_cast<int>(w.scene().entities().size());
     agents = copy.count() ? copy.count() : copy.raw().getAgentCount();
     state.SetIterationTime(frame);
   }
@@ -382,6 +412,7 @@ void BM_ArenaFrameVsFloor(benchmark::State& state) {
   const double floor = bullet + casts + crowd;
   state.counters["enemies_alive"] = alive;
   state.counters["bodies"] = bodies;
+  state.counters["entities"] = entities;  // in the scene's list: live, parked in pools and templates
   state.counters["wheels"] = static_cast<double>(wheelCount);
   state.counters["steps_per_frame"] = static_cast<double>(steps) / frames;
   state.counters["frame_us"] = frame * perFrame;

@@ -96,6 +96,7 @@ void Autopilot::Start() {
   DontDestroyOnLoad(&entity());
   enemies_.reserve(kTrackedReserved);
   supplies_.reserve(kTrackedReserved);
+  for (auto& f : found_) f.reserve(kTrackedReserved);
   water_.reserve(16);
   StartRoutine(Drive());
 }
@@ -177,9 +178,10 @@ void Autopilot::Scan() {
     EnemyState(*c, melee, t.health, t.done);
     enemies_.push_back(t);
   };
-  Scene& level = scene();
-  level.ForEachObjectOfType<MeleeAI>([&](MeleeAI* ai) { addEnemy(ai, true); });
-  level.ForEachObjectOfType<GunnerAI>([&](GunnerAI* ai) { addEnemy(ai, false); });
+  // One walk over the level for all seven kinds, taken up kind by kind as seven searches would.
+  scene().CollectObjectsOfTypes<MeleeAI, GunnerAI, AmmoPickup, HealthPickup, AmmoDrop, HealthDrop, WaterKillZone>(found_);
+  for (Component* c : found_[0]) addEnemy(c, true);
+  for (Component* c : found_[1]) addEnemy(c, false);
 
   std::erase_if(supplies_, gone);
   auto addSupply = [&](Component* c, int kind) {
@@ -190,15 +192,11 @@ void Autopilot::Scan() {
     t.done = Taken(*c, kind);
     supplies_.push_back(t);
   };
-  level.ForEachObjectOfType<AmmoPickup>([&](AmmoPickup* c) { addSupply(c, 0); });
-  level.ForEachObjectOfType<HealthPickup>([&](HealthPickup* c) { addSupply(c, 1); });
-  level.ForEachObjectOfType<AmmoDrop>([&](AmmoDrop* c) { addSupply(c, 2); });
-  level.ForEachObjectOfType<HealthDrop>([&](HealthDrop* c) { addSupply(c, 3); });
+  for (int kind = 0; kind < 4; ++kind)
+    for (Component* c : found_[2 + kind]) addSupply(c, kind);
 
   water_.clear();
-  level.ForEachObjectOfType<WaterKillZone>([&](WaterKillZone* w) {
-    water_.push_back({w->transform().position(), w->transform().lossyScale() * 0.5f});
-  });
+  for (Component* w : found_[6]) water_.push_back({w->transform().position(), w->transform().lossyScale() * 0.5f});
 }
 
 bool Autopilot::NearWater(Vec3 p) const {

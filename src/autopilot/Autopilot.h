@@ -104,6 +104,7 @@ class Autopilot : public Component {
     bool melee = false;
     int kind = 0;     // supplies: 0 ammo pickup, 1 health pickup, 2 ammo crate, 3 health crate
   };
+  std::vector<Component*> found_[7];  // one scan's finds by kind, kept for their room
   std::vector<Tracked> enemies_;
   std::vector<Tracked> supplies_;
   struct Water {

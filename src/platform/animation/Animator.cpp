@@ -228,18 +228,23 @@ void Animator::QueueEvents(int clip, double from, double to, AnimatorSystem& sys
     }
 }
 
-void Animator::Sample(int clip, double t, std::size_t b, Vec3& pos, Quat& rot) const {
+float Animator::ClipTime(int clip, double t) const {
+  if (clip < 0) return 0.0f;
+  const AnimationClip& c = bound_->clips[static_cast<std::size_t>(clip)];
+  double local = c.loop ? std::fmod(t, static_cast<double>(c.duration)) : std::min(t, static_cast<double>(c.duration));
+  return static_cast<float>(local);
+}
+
+void Animator::Sample(int clip, float local, std::size_t b, Vec3& pos, Quat& rot) const {
   const Binding& binding = bindings_[b];
   pos = binding.bindPosition;
   rot = binding.bindRotation;
   if (clip < 0) return;
   int k = curveOfBinding_[static_cast<std::size_t>(clip) * bindings_.size() + b];
   if (k < 0) return;
-  const AnimationClip& c = bound_->clips[static_cast<std::size_t>(clip)];
-  double local = c.loop ? std::fmod(t, static_cast<double>(c.duration)) : std::min(t, static_cast<double>(c.duration));
-  const TransformCurve& curve = c.curves[static_cast<std::size_t>(k)];
-  if (curve.hasPosition()) pos = curve.SamplePosition(static_cast<float>(local));
-  if (curve.hasRotation()) rot = curve.SampleRotation(static_cast<float>(local));
+  const TransformCurve& curve = bound_->clips[static_cast<std::size_t>(clip)].curves[static_cast<std::size_t>(k)];
+  if (curve.hasPosition()) pos = curve.SamplePosition(local);
+  if (curve.hasRotation()) rot = curve.SampleRotation(local);
 }
 
 void Animator::ApplyPose() {
@@ -247,16 +252,19 @@ void Animator::ApplyPose() {
   int clip = c.states[static_cast<std::size_t>(state_)].clip;
   int fromClip = fadeFrom_ >= 0 ? c.states[static_cast<std::size_t>(fadeFrom_)].clip : -1;
   float w = fadeDuration_ > 0 ? math::Clamp01(fadeElapsed_ / fadeDuration_) : 1.0f;
+  // Every joint is sampled at the same clip times: worked out once, not once a joint.
+  const float local = ClipTime(clip, time_);
+  const float fromLocal = fadeDuration_ > 0 ? ClipTime(fromClip, fadeFromTime_) : 0.0f;
   for (std::size_t b = 0; b < bindings_.size(); ++b) {
     Transform* t = bindings_[b].target.get();
     if (!t) continue;
     Vec3 pos;
     Quat rot;
-    Sample(clip, time_, b, pos, rot);
+    Sample(clip, local, b, pos, rot);
     if (fadeDuration_ > 0) {
       Vec3 fromPos;
       Quat fromRot;
-      Sample(fromClip, fadeFromTime_, b, fromPos, fromRot);
+      Sample(fromClip, fromLocal, b, fromPos, fromRot);
       pos = math::Lerp(fromPos, pos, w);
       rot = math::Slerp(fromRot, rot, w);
     }

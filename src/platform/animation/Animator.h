@@ -68,7 +68,10 @@ class Animator final : public Component {
   bool TryTransitions();
   void ApplyPose();
   void QueueEvents(int clip, double from, double to, AnimatorSystem& system);
-  void Sample(int clip, double t, std::size_t binding, Vec3& pos, Quat& rot) const;  // bind pose where unkeyed
+  // The clip's own time at state time t: wrapped for a looping clip, held at its end otherwise.
+  float ClipTime(int clip, double t) const;
+  // The pose of one joint at clip time `local` (ClipTime), the bind pose where unkeyed.
+  void Sample(int clip, float local, std::size_t binding, Vec3& pos, Quat& rot) const;
   void RestoreBindPose();
   int ParamIndex(const std::string& name, AnimatorParameterType type) const;
 

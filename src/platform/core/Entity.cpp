@@ -59,6 +59,8 @@ Component* Entity::AddComponent(const TypeInfo& type) {
   c->type_ = &type;
   components_.emplace_back(c);
   typeBits_ |= TypeBits(type);
+  callbackBits_ |= type.callbacks;
+  scene_->OnTypeBitsChanged(*this);
   scene_->OnComponentAdded(c);
   return c;
 }

@@ -100,6 +100,9 @@ class Entity final : public Object {
       return (typeBits_ & TypeBit(T::StaticType())) != 0;
   }
 
+  // False when no component ever added has one of these per-frame steps (see callbackBits_).
+  bool MayCall(uint32_t callbacks) const { return (callbackBits_ & callbacks) != 0; }
+
   template <class T>
   static T* Cast(Component* c) {
     if constexpr (std::is_same_v<T, Component>) {
@@ -126,6 +129,9 @@ class Entity final : public Object {
   std::vector<std::unique_ptr<Component>> components_;
   // TypeBits of every component ever added (bits stay when one goes: a stale bit only costs a look).
   uint64_t typeBits_ = 0;
+  // The per-frame steps (kCall* bits) of every component ever added, kept the same way: the
+  // visibility pass asks it before looking for before-draw steps among a renderer's components.
+  uint32_t callbackBits_ = 0;
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;

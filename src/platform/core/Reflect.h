@@ -396,13 +396,18 @@ class TypeInfo {
 // The bit standing for a type in an entity's summary of its component types: a 64-bit Bloom
 // filter, so two types may share a bit. A clear bit means the entity has no component of the
 // type, which lets a search of the scene pass most entities without looking at their components.
+// The root type (Component) has no bit of its own: every component is one, so its bit would be
+// set for every entity and a type sharing it would pass them all. A search for it passes every
+// entity instead.
 inline uint64_t TypeBit(const TypeInfo& t) {
+  if (!t.base) return ~uint64_t{0};
   return uint64_t{1} << ((reinterpret_cast<std::uintptr_t>(&t) / alignof(TypeInfo)) % 64);
 }
-// The bits of a type and all its bases (a component of it is found by a search for any of them).
+// The bits of a type and all its bases below the root (a component of it is found by a search for
+// any of them).
 inline uint64_t TypeBits(const TypeInfo& type) {
   uint64_t bits = 0;
-  for (const TypeInfo* t = &type; t; t = t->base) bits |= TypeBit(*t);
+  for (const TypeInfo* t = &type; t && t->base; t = t->base) bits |= TypeBit(*t);
   return bits;
 }
 

@@ -57,6 +57,7 @@ Scene::Scene(Engine& engine) : engine_(engine) {
   // Room for a busy level from the start: these lists only ever grow to their high-water mark,
   // and each new mark reached in play would be a trip to the heap in the middle of a fight.
   entities_.reserve(8192);
+  entityBits_.reserve(8192);
   for (auto& l : lists_) l.reserve(2048);
   pendingStarts_.reserve(512);
   startsScratch_.reserve(512);
@@ -77,6 +78,7 @@ Scene::~Scene() {
   for (auto& e : entities_)
     if (e) e->alive_ = false;
   entities_.clear();
+  entityBits_.clear();
 }
 
 // ---- creation ----------------------------------------------------------------------------
@@ -86,6 +88,7 @@ Entity* Scene::CreateDetached(std::string name, Transform* parent) {
   Entity* e = owned.get();
   e->building_ = true;
   entities_.push_back(std::move(owned));
+  entityBits_.push_back(e->typeBits_);
   if (parent) {
     e->transform_->parent_ = parent;
     parent->children_.push_back(e->transform_);
@@ -253,8 +256,14 @@ Entity* Scene::CloneTree(const Entity& src, Transform* parent, std::vector<std::
     c->enabled_ = sc->enabled_;
     e->components_.emplace_back(c);
     e->typeBits_ |= TypeBits(type);
+    e->callbackBits_ |= type.callbacks;
     map.emplace_back(const_cast<Component*>(sc), c);
   }
+  // The copy was made last and its children come after it: its entry is the last one yet.
+  if (entities_.back().get() == e)
+    entityBits_.back() = e->typeBits_;
+  else
+    OnTypeBitsChanged(*e);
   for (Transform* ch : src.transform_->children_) CloneTree(ch->entity(), e->transform_, map);
   return e;
 }
@@ -317,6 +326,8 @@ void Scene::MoveTreeToEnd(Entity& root) {
     if (entities_[first + k].get() != tree[k]) return;
   const auto at = entities_.begin() + static_cast<std::ptrdiff_t>(first);
   std::rotate(at, at + static_cast<std::ptrdiff_t>(tree.size()), entities_.end());
+  const auto bitsAt = entityBits_.begin() + static_cast<std::ptrdiff_t>(first);
+  std::rotate(bitsAt, bitsAt + static_cast<std::ptrdiff_t>(tree.size()), entityBits_.end());
 }
 
 Entity* Scene::Instantiate(const Entity& source, Vec3 position, Quat rotation, Transform* parent) {
@@ -420,7 +431,24 @@ void Scene::FreeEntity(Entity* e) {
   std::sort(all.begin(), all.end());
   for (auto& p : entities_)
     if (std::binary_search(all.begin(), all.end(), p.get())) p.reset();
-  entities_.erase(std::remove(entities_.begin(), entities_.end(), nullptr), entities_.end());
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < entities_.size(); ++i)
+    if (entities_[i]) {
+      entities_[kept] = std::move(entities_[i]);
+      entityBits_[kept] = entityBits_[i];
+      ++kept;
+    }
+  entities_.resize(kept);
+  entityBits_.resize(kept);
+}
+
+void Scene::OnTypeBitsChanged(const Entity& e) {
+  // Components added in play are few; the entity is looked for from the newest end.
+  for (std::size_t i = entities_.size(); i-- > 0;)
+    if (entities_[i].get() == &e) {
+      entityBits_[i] = e.typeBits_;
+      return;
+    }
 }
 
 void Scene::FlushDestroys() {
@@ -466,15 +494,49 @@ void Scene::UnloadForSceneChange() {
 
 // ---- lookups -------------------------------------------------------------------------------
 
+Entity* Scene::SearchableAt(std::size_t i, uint64_t bits, bool includeInactive) const {
+  // The bits are read from the scene's own dense copy: most entities lack the types, and are
+  // passed over without touching them.
+  if (!(entityBits_[i] & bits)) return nullptr;
+  Entity* e = entities_[i].get();
+  if (!e || e->isTemplate_ || !e->alive_ || e->building_) return nullptr;
+  if (!includeInactive && !e->activeInHierarchy_) return nullptr;
+  return e;
+}
+
 void Scene::VisitComponents(const TypeInfo& type, bool includeInactive,
                             const std::function<bool(Component*)>& fn) const {
   const uint64_t bit = TypeBit(type);
   for (std::size_t i = 0; i < entities_.size(); ++i) {
-    Entity* e = entities_[i].get();
-    if (!e || !(e->typeBits_ & bit) || e->isTemplate_ || !e->alive_ || e->building_) continue;
-    if (!includeInactive && !e->activeInHierarchy_) continue;
-    for (auto& c : e->components_)
-      if (c->GetType().IsA(type) && !fn(c.get())) return;
+    if (!(entityBits_[i] & bit)) continue;
+    if (Entity* e = SearchableAt(i, bit, includeInactive))
+      for (auto& c : e->components_)
+        if (c->GetType().IsA(type) && !fn(c.get())) return;
+  }
+}
+
+void Scene::VisitComponentsOfTypes(const TypeInfo* const* types, std::vector<Component*>* found, std::size_t count,
+                                   bool includeInactive) const {
+  constexpr std::size_t kMaxTypes = 16;
+  GW_ASSERT(count <= kMaxTypes, "CollectObjectsOfTypes takes at most 16 types");
+  uint64_t typeBits[kMaxTypes];
+  uint64_t bits = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    found[k].clear();
+    typeBits[k] = TypeBit(*types[k]);
+    bits |= typeBits[k];
+  }
+  for (std::size_t i = 0; i < entities_.size(); ++i) {
+    if (!(entityBits_[i] & bits)) continue;
+    Entity* e = SearchableAt(i, bits, includeInactive);
+    if (!e) continue;
+    // Only the types whose bit this entity has can be among its components.
+    const uint64_t has = entityBits_[i] & bits;
+    for (auto& c : e->components_) {
+      const TypeInfo& type = c->GetType();
+      for (std::size_t k = 0; k < count; ++k)
+        if ((has & typeBits[k]) && type.IsA(*types[k])) found[k].push_back(c.get());
+    }
   }
 }
 

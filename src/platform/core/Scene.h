@@ -83,6 +83,14 @@ class Scene {
       return true;
     });
   }
+  // One walk over the scene for several types at once: found[k] gets the live instances of the
+  // k-th type, each list in the order FindObjectsOfType gives (the lists are cleared first, and
+  // keep their room from one search to the next).
+  template <class... T>
+  void CollectObjectsOfTypes(std::vector<Component*> (&found)[sizeof...(T)], bool includeInactive = false) const {
+    const TypeInfo* types[] = {&T::StaticType()...};
+    VisitComponentsOfTypes(types, found, sizeof...(T), includeInactive);
+  }
   Entity* FindActiveEntity(std::string_view name) const;
   std::vector<Entity*> FindEntitiesWithTag(std::string_view tag) const;
   Entity* FindEntityWithTag(std::string_view tag) const;
@@ -122,6 +130,7 @@ class Scene {
 
   // ---- used by Entity / Component ----
   void OnComponentAdded(Component* c);
+  void OnTypeBitsChanged(const Entity& e);  // after a component was added to it
   void OnEntityActiveChanged(Entity& e, bool nowActive);
   void OnComponentEnabledChanged(Component* c);
 
@@ -148,6 +157,10 @@ class Scene {
 
   void VisitComponents(const TypeInfo& type, bool includeInactive,
                        const std::function<bool(Component*)>& fn) const;
+  // The entity at list position i if searches see it and it may have one of the types in `bits`.
+  Entity* SearchableAt(std::size_t i, uint64_t bits, bool includeInactive) const;
+  void VisitComponentsOfTypes(const TypeInfo* const* types, std::vector<Component*>* found, std::size_t count,
+                              bool includeInactive) const;
   void EnableComponent(Component* c);
   void DisableComponent(Component* c);
   void TearDownEntity(Entity& e);  // disable + destroy steps, children first
@@ -166,6 +179,7 @@ class Scene {
   Engine& engine_;
   SceneInfo info_;
   std::vector<std::unique_ptr<Entity>> entities_;
+  std::vector<uint64_t> entityBits_;  // each entity's typeBits_, in step with entities_, for searches
   std::vector<Component*> lists_[4];
   bool listsDirty_ = false;
   std::vector<Ref<Component>> pendingStarts_;

@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/Entity.h"
+#include "platform/core/Float4.h"
 #include "platform/core/Scene.h"
 
 namespace gw {
@@ -12,9 +13,15 @@ namespace gw {
 GW_REGISTER(Transform)
 
 void Transform::MarkDirty() {
+  // Already marked and not looked at since: then nothing below has been looked at either (a look
+  // at a child's pose reads this one's first), so the whole subtree is marked and the walk stops.
+  // An animated skeleton sets its joints root first, and each joint would otherwise walk again
+  // over everything below it.
+  if (dirty_ && rotationDirty_ && inverseDirty_ && !versionSeen_) return;
   dirty_ = true;
   rotationDirty_ = true;
   inverseDirty_ = true;
+  versionSeen_ = false;
   ++version_;
   for (Transform* c : children_) c->MarkDirty();
 }
@@ -34,11 +41,16 @@ Mat4 LocalMatrix(Vec3 position, Quat rotation, Vec3 scale) {
 }
 
 // parent · local for two affine matrices (last row 0 0 0 1): the terms of the full product that
-// meet that row are zeros, so they are left out; the rest are summed in the full product's order.
+// meet that row are zeros, so they are left out; the rest are summed in the full product's order,
+// a whole column at a time (the visibility pass redoes every moving joint's matrix each frame).
 Mat4 AffineProduct(const Mat4& p, const Mat4& l) {
+  const Float4 p0 = LoadFloat4(p[0]), p1 = LoadFloat4(p[1]), p2 = LoadFloat4(p[2]), p3 = LoadFloat4(p[3]);
   Mat4 m;
-  for (int j = 0; j < 3; ++j) m[j] = p[0] * l[j][0] + p[1] * l[j][1] + p[2] * l[j][2];
-  m[3] = p[0] * l[3][0] + p[1] * l[3][1] + p[2] * l[3][2] + p[3];
+  for (int j = 0; j < 4; ++j) {
+    Float4 c = p0 * l[j][0] + p1 * l[j][1] + p2 * l[j][2];
+    if (j == 3) c += p3;
+    StoreFloat4(m[j], c);
+  }
   return m;
 }
 }  // namespace
@@ -50,7 +62,13 @@ void Transform::UpdateWorld() const {
   dirty_ = false;
 }
 
-uint32_t Transform::poseVersion() const { return version_; }
+uint32_t Transform::poseVersion() const {
+  // Reading the version counts as a look at the pose: the matrix is brought up to date, which
+  // reads the ancestors' too, so that a later change above this one walks down to it again.
+  UpdateWorld();
+  versionSeen_ = true;
+  return version_;
+}
 
 void Transform::SetLocalPosition(Vec3 p) {
   localPosition_ = p;

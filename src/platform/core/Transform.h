@@ -88,6 +88,7 @@ class Transform final : public Component {
   mutable Quat worldRotation_{1, 0, 0, 0};
   mutable bool dirty_ = true;
   mutable bool rotationDirty_ = true;
+  mutable bool versionSeen_ = false;  // poseVersion() was read since the last change
   mutable uint32_t version_ = 1;
 };
 

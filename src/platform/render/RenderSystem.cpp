@@ -1,11 +1,13 @@
 #include "platform/render/RenderSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <stb_image_write.h>
 
 #include "platform/core/DataNode.h"
 #include "platform/core/Entity.h"
+#include "platform/core/Float4.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -22,6 +24,41 @@
 #include "platform/ui/EventSystem.h"
 
 namespace gw {
+
+namespace {
+// A camera's six planes laid out four to a register, for the box test that the visibility pass
+// makes of every renderer every frame. Each lane does what Frustum::Intersects does for its plane,
+// in its order ((n·c + d) + |n|·e, each dot product summed x, y, z), so the verdicts are the same;
+// the two spare lanes hold a plane that everything is inside of.
+struct FrustumLanes {
+  Float4 nx[2], ny[2], nz[2], ax[2], ay[2], az[2], d[2];
+
+  explicit FrustumLanes(const Frustum& f) {
+    for (int g = 0; g < 2; ++g)
+      for (int k = 0; k < 4; ++k) {
+        const int i = g * 4 + k;
+        const Vec4 p = i < 6 ? f.planes[static_cast<std::size_t>(i)] : Vec4(0, 0, 0, 1);
+        nx[g][k] = p.x;
+        ny[g][k] = p.y;
+        nz[g][k] = p.z;
+        ax[g][k] = std::abs(p.x);
+        ay[g][k] = std::abs(p.y);
+        az[g][k] = std::abs(p.z);
+        d[g][k] = p.w;
+      }
+  }
+
+  bool Intersects(const Bounds& b) const {
+    Mask4 outside{0, 0, 0, 0};
+    for (int g = 0; g < 2; ++g) {
+      const Float4 along = nx[g] * b.center.x + ny[g] * b.center.y + nz[g] * b.center.z;
+      const Float4 reach = ax[g] * b.extents.x + ay[g] * b.extents.y + az[g] * b.extents.z;
+      outside |= (along + d[g]) + reach < 0.0f;
+    }
+    return !(outside[0] | outside[1] | outside[2] | outside[3]);
+  }
+};
+}  // namespace
 
 // Each registered item knows its index (slot_ = -1 when not registered), so membership tests
 // and removal are O(1).
@@ -215,7 +252,7 @@ void RenderSystem::RenderFrame(bool callbacks) {
   stats_ = FrameStats{};
   for (Camera* cam : drawOrder_) {
     if (cam->slot_ < 0) continue;
-    Frustum f = cam->frustum();
+    const FrustumLanes f(cam->frustum());
     visible_.clear();
     for (Renderer* r : snapshot_) {
       if (r->slot_ < 0) continue;
@@ -227,7 +264,7 @@ void RenderSystem::RenderFrame(bool callbacks) {
     current_ = cam;
     if (callbacks) {
       for (Renderer* r : visible_) {
-        if (r->slot_ < 0) continue;
+        if (r->slot_ < 0 || !r->entity().MayCall(kCallWillRender)) continue;
         for (const auto& c : r->entity().components())
           if ((c->GetType().callbacks & kCallWillRender) && c->isActiveAndEnabled()) c->OnWillRenderObject();
       }

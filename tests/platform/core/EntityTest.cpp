@@ -62,6 +62,75 @@ TEST_F(Entities, Lookups) {
   EXPECT_EQ(a->GetComponent<Probe>()->id, "first");
 }
 
+// Searches read a copy of each entity's component kinds that the scene keeps in step with its
+// list: a component added later to an old entity, clones, a tree moved to the end and entities
+// freed in the middle all show in what is found, and in the list's order.
+TEST_F(Entities, SearchesFollowAddsClonesMovesAndFrees) {
+  auto ids = [&] {
+    std::string out;
+    world.scene().ForEachObjectOfType<Probe>([&](Probe* p) { out += p->id; });
+    return out;
+  };
+  Entity* a = world.CreateEntity("a");
+  Entity* b = world.CreateEntity("b");
+  Entity* c = world.CreateEntity("c");
+  c->AddComponent<Probe>()->id = "c";
+  a->AddComponent<Probe>()->id = "a";  // an old entity, added to after others were made
+  EXPECT_EQ(ids(), "ac");
+  Entity* templ = world.CreateEntity("t");
+  world.CreateEntity("child", &templ->transform())->AddComponent<Probe>()->id = "k";
+  Entity* copy = world.scene().Instantiate(*templ);
+  EXPECT_EQ(ids(), "ackk");
+  copy->GetComponentInChildren<Probe>()->id = "K";
+  world.scene().MoveTreeToEnd(*a);  // a alone: a tree of one
+  EXPECT_EQ(ids(), "ckKa");
+  world.scene().DestroyImmediate(b);
+  world.scene().DestroyImmediate(templ);
+  EXPECT_EQ(ids(), "cKa");
+  world.CreateEntity("d")->AddComponent<Probe>()->id = "d";
+  EXPECT_EQ(ids(), "cKad");
+  EXPECT_EQ(FindObjectOfType<Probe>()->id, "c");
+  // Every component is a Component, transforms and all: that search passes every entity.
+  std::size_t all = 0;
+  for (const auto& e : world.scene().entities())
+    if (e && e->activeInHierarchy()) all += e->components().size();
+  EXPECT_EQ(FindObjectsOfType<Component>().size(), all);
+  EXPECT_GT(all, 5u);
+}
+
+// A probe of a second kind, and one of the first kind by inheritance.
+class OtherProbe final : public Component {
+  GW_COMPONENT(OtherProbe, Component)
+};
+GW_REGISTER(OtherProbe)
+class DerivedProbe final : public Probe {
+  GW_COMPONENT(DerivedProbe, Probe)
+};
+GW_REGISTER(DerivedProbe)
+
+// One walk for several kinds gives each kind what its own search gives, in the same order.
+TEST_F(Entities, OneWalkForSeveralKindsFindsWhatEachSearchFinds) {
+  RegisterTypes<OtherProbe, DerivedProbe>();
+  Entity* a = world.CreateEntity("a");
+  a->AddComponent<OtherProbe>();
+  a->AddComponent<Probe>();
+  world.CreateEntity("b")->AddComponent<DerivedProbe>();
+  Entity* off = world.CreateEntity("off");
+  off->AddComponent<Probe>();
+  off->SetActive(false);
+  world.CreateEntity("c")->AddComponent<OtherProbe>();
+  for (bool inactive : {false, true}) {
+    std::vector<Component*> found[2];
+    found[0].push_back(nullptr);  // what a list held before is dropped
+    world.scene().CollectObjectsOfTypes<Probe, OtherProbe>(found, inactive);
+    auto probes = world.scene().FindObjectsOfType<Probe>(inactive);
+    auto others = world.scene().FindObjectsOfType<OtherProbe>(inactive);
+    EXPECT_EQ(found[0], std::vector<Component*>(probes.begin(), probes.end()));
+    EXPECT_EQ(found[1], std::vector<Component*>(others.begin(), others.end()));
+    EXPECT_EQ(found[0].size(), inactive ? 3u : 2u);
+  }
+}
+
 TEST_F(Entities, CloneRemapsReferencesInsideTheTree) {
   Entity* outside = world.CreateEntity("outside");
   Entity* root = world.CreateEntity("weapon");

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
+
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "support/World.h"
 
 namespace gw::testing {
@@ -98,6 +103,66 @@ TEST(Transform, PoseVersionChangesWithAncestors) {
   uint32_t v = c->transform().poseVersion();
   p->transform().SetPosition({1, 0, 0});
   EXPECT_NE(c->transform().poseVersion(), v);
+}
+
+// A change stops walking down at a subtree that is marked and unread since: whatever is read below
+// between two changes above must see the second one too, however the first was looked at.
+TEST(Transform, EveryChangeAboveReachesWhatWasReadBelowSinceTheLast) {
+  World w;
+  Entity* a = w.CreateEntity("a");
+  Entity* b = w.CreateEntity("b", &a->transform());
+  Entity* c = w.CreateEntity("c", &b->transform());
+  c->transform().SetLocalPosition({0, 0, 1});
+  Transform& ta = a->transform();
+  Transform& tc = c->transform();
+  // Each way of looking at the grandchild, between two moves of the root.
+  const std::function<void()> looks[] = {
+      [&] { (void)tc.poseVersion(); },
+      [&] { (void)tc.position(); },
+      [&] { (void)tc.rotation(); },
+      [&] { (void)tc.InverseTransformPoint(Vec3(0)); },
+  };
+  float x = 0;
+  for (const auto& look : looks) {
+    ta.SetPosition({x += 1, 0, 0});
+    look();
+    const uint32_t seen = tc.poseVersion();
+    ta.SetPosition({x += 1, 0, 0});  // marked twice before anything below is read again
+    ta.SetRotation(math::Euler(0, 90 * x, 0));
+    EXPECT_NE(tc.poseVersion(), seen);
+    ExpectNear(tc.position(), Vec3(x, 0, 0) + math::Euler(0, 90 * x, 0) * Vec3(0, 0, 1));
+    ExpectNear(tc.InverseTransformPoint(tc.position()), Vec3(0));
+  }
+  // A child put under a marked, unread parent is marked with it, and reads the new pose.
+  Entity* d = w.CreateEntity("d");
+  ta.SetPosition({5, 0, 0});
+  d->transform().SetParent(&tc, false);
+  const uint32_t seen = d->transform().poseVersion();
+  ta.SetPosition({6, 0, 0});
+  EXPECT_NE(d->transform().poseVersion(), seen);
+  ExpectNear(d->transform().position(), tc.position());
+}
+
+// The world matrix made column by column is the full product of the chain, figure for figure.
+TEST(Transform, WorldMatrixIsTheProductOfTheChain) {
+  World w;
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> u(-3, 3);
+  Transform* parent = nullptr;
+  Mat4 chain(1.0f);
+  for (int depth = 0; depth < 6; ++depth) {
+    Transform& t = w.CreateEntity("joint", parent)->transform();
+    t.SetLocalPosition({u(rng), u(rng), u(rng)});
+    t.SetLocalRotation(math::Euler(u(rng) * 60, u(rng) * 60, u(rng) * 60));
+    t.SetLocalScale({1 + u(rng) * 0.2f, 1 + u(rng) * 0.2f, 1 + u(rng) * 0.2f});
+    Mat4 local = glm::translate(Mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+                 glm::scale(Mat4(1.0f), t.localScale());
+    chain = depth ? chain * local : local;
+    const Mat4& m = t.localToWorldMatrix();
+    for (int col = 0; col < 4; ++col)
+      for (int row = 0; row < 4; ++row) EXPECT_EQ(m[col][row], chain[col][row]) << depth << " " << col << row;
+    parent = &t;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "RenderFixture.h"
 
+#include <random>
+
 namespace gw::testing {
 namespace {
 
@@ -83,6 +85,52 @@ TEST_F(VisibilityTest, WorldBoxFollowsTheParentAndTheMesh) {
   world.Step();
   EXPECT_TRUE(box->isVisible());
   ExpectVec3Near(box->bounds().size(), {4, 4, 4});
+}
+
+// The pass tests boxes four planes at a time and makes joints' boxes a column at a time: every
+// verdict and every box is the one the plain geometry code gives, boxes grazing a plane included.
+TEST_F(VisibilityTest, VerdictsAndBoxesAreThoseOfThePlainGeometryCode) {
+  Camera* cam = MakeCamera("Cam", {1, 2, -3}, {10, 35, 0});
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> u(0, 1);
+  std::vector<MeshRenderer*> boxes;
+  Transform* parent = nullptr;
+  for (int i = 0; i < 1200; ++i) {
+    MeshRenderer* r = MakeBox("Box", {0, 0, 0}, Vec3(0.1f + 4 * u(rng), 0.1f + 4 * u(rng), 0.1f + 4 * u(rng)));
+    Transform& t = r->transform();
+    if (parent && u(rng) < 0.5f) t.SetParent(parent, false);  // joints under joints, as a skeleton's
+    t.SetLocalPosition({120 * u(rng) - 60, 90 * u(rng) - 45, 140 * u(rng) - 20});
+    t.SetLocalRotation(math::Euler(360 * u(rng), 360 * u(rng), 360 * u(rng)));
+    parent = &t;
+    boxes.push_back(r);
+  }
+  // Boxes that graze each plane: pushed out along its normal by their reach, give or take a few
+  // units in the last place, so that some verdicts are exact ties.
+  const Frustum f = cam->frustum();
+  for (const Vec4& p : f.planes) {
+    const Vec3 n(p);
+    const Vec3 onPlane = -n * p.w + Vec3(0, 0, 5) - n * glm::dot(n, Vec3(0, 0, 5));
+    for (int k = -150; k <= 150; ++k) {
+      MeshRenderer* r = MakeBox("Graze", {0, 0, 0});
+      const float reach = glm::dot(glm::abs(n), Vec3(0.5f));
+      r->transform().SetPosition(onPlane - n * (reach + static_cast<float>(k) * 1e-7f));
+      boxes.push_back(r);
+    }
+  }
+  world.Step();
+  int seen = 0;
+  for (MeshRenderer* r : boxes) {
+    const Bounds want = r->GetComponent<MeshFilter>()->sharedMesh->bounds().Transformed(r->transform().localToWorldMatrix());
+    const Bounds got = r->bounds();
+    for (int a = 0; a < 3; ++a) {
+      EXPECT_EQ(got.center[a], want.center[a]);
+      EXPECT_EQ(got.extents[a], want.extents[a]);
+    }
+    EXPECT_EQ(r->isVisible(), f.Intersects(want)) << r->transform().position().x;
+    seen += r->isVisible();
+  }
+  EXPECT_GT(seen, 100);
+  EXPECT_LT(seen, static_cast<int>(boxes.size()) - 100);
 }
 
 // Counts before-draw callbacks and remembers which camera was drawing.
