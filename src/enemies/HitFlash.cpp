@@ -20,7 +20,7 @@ HitFlash::HitFlash() {
 }
 
 void HitFlash::Start() {
-  std::vector<Renderer*>& found = found_;
+  auto& found = found_;
   found.clear();
   entity().GetComponentsInChildren<Renderer>(found, true);
   tinted_.reserve(found.size());

@@ -4,6 +4,7 @@
 // `flashTime`, or at once if the enemy is parked mid-flash.
 #include <vector>
 
+#include "platform/core/CacheAllocator.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
@@ -34,8 +35,8 @@ class HitFlash : public Component {
     Color colour;  // the renderer's own colour, taken before the first frame
   };
   static constexpr std::size_t kRendererRoom = 16;  // a body's renderers before the lists grow
-  std::vector<Renderer*> found_;  // Start's own, kept so the search takes no block of its own
-  std::vector<Tinted> tinted_;
+  CacheVector<Renderer*> found_;  // Start's own, kept so the search takes no block of its own
+  CacheVector<Tinted> tinted_;  // both lists are made with every clone of an enemy in play
   bool lit_ = false;
 };
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/animation/AnimatorController.h"
+#include "platform/core/CacheAllocator.h"
 #include "platform/core/Component.h"
 
 namespace gw {
@@ -78,9 +79,9 @@ class Animator final : public Component {
   AnimatorSystem* system_ = nullptr;
   int32_t listIndex_ = -1;
   const AnimatorController* bound_ = nullptr;  // controller the runtime state belongs to
-  std::vector<int> values_;                    // per parameter: int value or trigger set (1)
-  std::vector<Binding> bindings_;              // one per joint path used by any clip
-  std::vector<int> curveOfBinding_;            // clip-major, per binding: curve index or -1
+  CacheVector<int> values_;                    // per parameter: int value or trigger set (1)
+  CacheVector<Binding> bindings_;              // one per joint path used by any clip
+  CacheVector<int> curveOfBinding_;            // clip-major, per binding: curve index or -1
   int state_ = -1;
   double time_ = 0;        // seconds in the state (not wrapped: loops count on)
   bool entered_ = false;  // events at time 0 of a fresh state are due

@@ -7,6 +7,12 @@
 
 namespace gw {
 
+AnimatorSystem::AnimatorSystem() {
+  animators_.reserve(kAnimatorRoom);
+  events_.reserve(kEventRoom);
+  delivering_.reserve(kEventRoom);  // the two queues swap, so both keep the room
+}
+
 AnimatorSystem::~AnimatorSystem() {
   for (Animator* a : animators_) {
     a->system_ = nullptr;

@@ -18,7 +18,7 @@ class AnimatorController;
 
 class AnimatorSystem final : public EngineSystem {
  public:
-  AnimatorSystem() = default;
+  AnimatorSystem();
   ~AnimatorSystem() override;
 
   void Register(Animator& a);
@@ -38,6 +38,10 @@ class AnimatorSystem final : public EngineSystem {
     MessageId id;
   };
   void Deliver(const PendingEvent& e);
+  // Animators enabled and clip events queued in a frame before the lists grow: enemies' and
+  // effects' animators register as they wake in play, and a fight queues many events at once.
+  static constexpr std::size_t kAnimatorRoom = 128;
+  static constexpr std::size_t kEventRoom = 64;
 
   std::vector<Animator*> animators_;  // each unregisters itself
   std::vector<PendingEvent> events_;

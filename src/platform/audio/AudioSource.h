@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/core/CacheAllocator.h"
 #include "platform/core/Component.h"
 
 namespace gw {
@@ -94,7 +95,7 @@ class AudioSource final : public Component {
   // ---- used by the audio system ----
   bool hasVoices() const { return playing_ || paused_; }
   AudioVoice& mainVoice() { return main_; }
-  std::vector<AudioVoice>& oneShots() { return oneShots_; }
+  CacheVector<AudioVoice>& oneShots() { return oneShots_; }
   // Moves every active voice on by `seconds` of unscaled time at the current pitch; voices that
   // reach the end stop (the main clip wraps when looping). Paused voices stay where they are.
   void Advance(double seconds);
@@ -108,7 +109,7 @@ class AudioSource final : public Component {
   bool paused_ = false;
   AudioVoice main_;
   static constexpr std::size_t kOneShotRoom = 4;  // one-shots in flight before the list grows
-  std::vector<AudioVoice> oneShots_;
+  CacheVector<AudioVoice> oneShots_;  // its room is made with every clone of a source in play
   bool registered_ = false;
 };
 

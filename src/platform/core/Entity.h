@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/CacheAllocator.h"
 #include "platform/core/Component.h"
 #include "platform/core/Transform.h"
 
@@ -45,8 +46,8 @@ class Entity final : public Object {
       if (auto* t = Cast<T>(c.get())) return t;
     return nullptr;
   }
-  template <class T>
-  void GetComponents(std::vector<T*>& out) const {
+  template <class T, class A>
+  void GetComponents(std::vector<T*, A>& out) const {
     if (!MayHave<T>()) return;
     for (auto& c : components_)
       if (auto* t = Cast<T>(c.get())) out.push_back(t);
@@ -59,8 +60,8 @@ class Entity final : public Object {
       if (auto* t = c->entity().GetComponentInChildren<T>(includeInactive)) return t;
     return nullptr;
   }
-  template <class T>
-  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+  template <class T, class A>
+  void GetComponentsInChildren(std::vector<T*, A>& out, bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy_) return;
     GetComponents<T>(out);
     for (Transform* c : transform_->children()) c->entity().GetComponentsInChildren<T>(out, includeInactive);
@@ -71,7 +72,7 @@ class Entity final : public Object {
       if (auto* t = e->GetComponent<T>()) return t;
     return nullptr;
   }
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  const CacheVector<std::unique_ptr<Component>>& components() const { return components_; }
   static constexpr std::size_t kComponentRoom = 8;        // components an entity has room for from the start
   static constexpr std::size_t kComponentsAddedRoom = 2;  // a clone's room beyond its source's
 
@@ -126,7 +127,7 @@ class Entity final : public Object {
 
   Scene* scene_;
   Transform* transform_ = nullptr;
-  std::vector<std::unique_ptr<Component>> components_;
+  CacheVector<std::unique_ptr<Component>> components_;  // made and dropped with every clone in play
   // TypeBits of every component ever added (bits stay when one goes: a stale bit only costs a look).
   uint64_t typeBits_ = 0;
   // The per-frame steps (kCall* bits) of every component ever added, kept the same way: the

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/CacheAllocator.h"
 #include "platform/core/Object.h"
 #include "platform/core/Reflect.h"
 
@@ -19,7 +20,7 @@ class Event {
     std::string method;
     static void Reflect(RecordInfo<Call>& r);
   };
-  std::vector<Call> calls;
+  CacheVector<Call> calls;  // copied with every clone of its component in play
 
   void AddListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
   void RemoveAllListeners() { listeners_.clear(); }

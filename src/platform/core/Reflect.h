@@ -268,15 +268,15 @@ struct FieldTraits<std::shared_ptr<T>> {
   static void Copy(std::shared_ptr<T>& d, const std::shared_ptr<T>& s, const CloneContext&) { d = s; }
 };
 
-template <class T>
-struct FieldTraits<std::vector<T>> {
-  static void Read(std::vector<T>& v, const DataNode& n, LoadContext& ctx) {
+template <class T, class A>
+struct FieldTraits<std::vector<T, A>> {
+  static void Read(std::vector<T, A>& v, const DataNode& n, LoadContext& ctx) {
     if (!n.isArray()) n.Fail("expected a list, found " + n.TypeName());
     v.clear();
     v.resize(n.size());
     for (std::size_t i = 0; i < v.size(); ++i) FieldTraits<T>::Read(v[i], n[i], ctx);
   }
-  static void Copy(std::vector<T>& d, const std::vector<T>& s, const CloneContext& ctx) {
+  static void Copy(std::vector<T, A>& d, const std::vector<T, A>& s, const CloneContext& ctx) {
     d.clear();
     d.resize(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) FieldTraits<T>::Copy(d[i], s[i], ctx);

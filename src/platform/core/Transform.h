@@ -2,6 +2,7 @@
 // Position, rotation and scale of an entity, in a hierarchy. Every entity has exactly one.
 #include <vector>
 
+#include "platform/core/CacheAllocator.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
@@ -57,7 +58,7 @@ class Transform final : public Component {
   // Hierarchy. SetParent(nullptr) makes a root.
   Transform* parent() const { return parent_; }
   void SetParent(Transform* parent, bool worldPositionStays = true);
-  const std::vector<Transform*>& children() const { return children_; }
+  const CacheVector<Transform*>& children() const { return children_; }
   int childCount() const { return static_cast<int>(children_.size()); }
   Transform* GetChild(int i) const { return children_.at(static_cast<std::size_t>(i)); }
   Transform* Find(std::string_view path) const;  // "a/b/c" below this transform
@@ -80,7 +81,7 @@ class Transform final : public Component {
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1};
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  CacheVector<Transform*> children_;  // made and dropped with every clone in play
 
   mutable Mat4 world_{1.0f};
   mutable Mat4 inverse_{1.0f};

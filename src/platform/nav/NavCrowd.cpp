@@ -10,7 +10,16 @@ namespace gw {
 void NavCrowd::CrowdFree::operator()(dtCrowd* c) const { dtFreeCrowd(c); }
 
 NavCrowd::NavCrowd(int initialCapacity, float maxAgentRadius)
-    : capacity_(std::max(1, initialCapacity)), maxAgentRadius_(maxAgentRadius) {}
+    : capacity_(std::max(1, initialCapacity)), maxAgentRadius_(maxAgentRadius) {
+  // Enemies join and leave the crowd all through play: the slot lists have the crowd's room
+  // from the start, so adding and removing agents takes no memory until the crowd itself grows.
+  ReserveSlots();
+}
+
+void NavCrowd::ReserveSlots() {
+  slots_.reserve(static_cast<std::size_t>(capacity_));
+  freeSlots_.reserve(static_cast<std::size_t>(capacity_));
+}
 
 NavCrowd::~NavCrowd() = default;
 
@@ -144,6 +153,7 @@ void NavCrowd::Grow() {
   crowd_ = std::move(bigger);
   slotOfIndex_ = std::move(newSlotOfIndex);
   capacity_ = newCapacity;
+  ReserveSlots();
 }
 
 void NavCrowd::SetParams(NavAgentHandle h, const NavAgentParams& params) {

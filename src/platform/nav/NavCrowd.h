@@ -60,6 +60,7 @@ class NavCrowd {
   };
   int Index(NavAgentHandle h) const;
   void Grow();
+  void ReserveSlots();  // room for as many slots as the crowd has agents
 
   struct CrowdFree {
     void operator()(dtCrowd* c) const;

@@ -110,7 +110,10 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
 
 void NavMeshSystem::QueryFree::operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
 
-NavMeshSystem::NavMeshSystem() : crowd_(64, 2.0f) {}
+NavMeshSystem::NavMeshSystem() : crowd_(kAgentRoom, 2.0f) {
+  // Agents register as enemies wake in play: the list has the crowd's room from the start.
+  agents_.reserve(static_cast<std::size_t>(kAgentRoom));
+}
 
 NavMeshSystem::~NavMeshSystem() {
   for (NavMeshAgent* a : agents_) {

@@ -26,6 +26,8 @@ class NavMeshSystem final : public EngineSystem {
  public:
   // An agent (placed, or warped) further than this off the mesh waits to be placed.
   static constexpr float kPlaceDistance = 5.0f;
+  // Agents the crowd and the agent list have room for before they grow.
+  static constexpr int kAgentRoom = 64;
 
   NavMeshSystem();
   ~NavMeshSystem() override;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/CacheAllocator.h"
 #include "platform/core/Component.h"
 #include "platform/core/Random.h"
 #include "platform/geometry/Bounds.h"
@@ -46,7 +47,7 @@ class ParticleSystem final : public Component {
   struct EmissionModule {
     bool enabled = true;
     float rateOverTime = 10.0f;  // particles per second
-    std::vector<Burst> bursts;
+    CacheVector<Burst> bursts;  // copied with every clone of an effect in play
     static void Reflect(RecordInfo<EmissionModule>& r);
   };
   struct ShapeModule {

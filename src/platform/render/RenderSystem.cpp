@@ -94,6 +94,8 @@ RenderSystem::RenderSystem() {
   renderers_.reserve(2048);
   spareParticles_.reserve(64);
   particles_.reserve(256);
+  lights_.reserve(256);  // lamps and muzzle flashes come on and off all through a fight
+  blobs_.reserve(256);
   snapshot_.reserve(2048);
   visible_.reserve(2048);
 }

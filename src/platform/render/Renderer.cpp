@@ -17,7 +17,7 @@ void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
   ownMaterials_ = false;
 }
 
-const std::vector<std::shared_ptr<Material>>& Renderer::materials() {
+const CacheVector<std::shared_ptr<Material>>& Renderer::materials() {
   if (!ownMaterials_) {
     if (sharedMaterials.empty()) sharedMaterials.push_back(std::make_shared<Material>());
     RenderSystem* rs = RenderSystem::Find();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/CacheAllocator.h"
 #include "platform/core/Component.h"
 #include "platform/geometry/Bounds.h"
 
@@ -19,7 +20,7 @@ class Renderer : public Component {
   GW_COMPONENT(Renderer, Component)
 
   // Shared materials, one per sub-mesh (scene data: "materials", a list of material names).
-  std::vector<std::shared_ptr<Material>> sharedMaterials;
+  CacheVector<std::shared_ptr<Material>> sharedMaterials;
 
   std::shared_ptr<Material> sharedMaterial() const {
     return sharedMaterials.empty() ? nullptr : sharedMaterials.front();
@@ -29,7 +30,7 @@ class Renderer : public Component {
   // colour changes only this renderer (a fading decal among many).
   Material* material();
   // Own copies of every material.
-  const std::vector<std::shared_ptr<Material>>& materials();
+  const CacheVector<std::shared_ptr<Material>>& materials();
 
   // Seen by at least one camera in the last rendered frame.
   bool isVisible() const { return visible_; }
