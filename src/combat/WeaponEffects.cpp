@@ -1,9 +1,8 @@
 #include "combat/WeaponEffects.h"
 
-#include <vector>
-
 #include "combat/BarrelSpinner.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/CacheAllocator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Entity.h"
 #include "platform/render/ParticleSystem.h"
@@ -27,6 +26,16 @@ void WeaponEffects::Reflect(TypeBuilder<WeaponEffects>& t) {
       .Methods<&WeaponEffects::EnableFX, &WeaponEffects::DisableFX>();
 }
 
+void WeaponEffects::Awake() {
+  // The muzzle effect lies inactive until the first shot, and the car comes after the level
+  // loaded: its particles' room is made now rather than in the middle of the fight.
+  if (Entity* effect = wFX.get()) {
+    CacheVector<ParticleSystem*> systems;
+    effect->GetComponentsInChildren(systems, true);
+    for (ParticleSystem* p : systems) p->ReserveBuffer();
+  }
+}
+
 void WeaponEffects::OnEnable() {
   Engine::Get().GetSystem<LevelSound>();
   aSource = GetComponent<AudioSource>();
@@ -41,7 +50,7 @@ void WeaponEffects::OnEnable() {
 void WeaponEffects::PlayParticles(bool play) const {
   Entity* effect = wFX.get();
   if (!effect) return;
-  std::vector<ParticleSystem*> systems;
+  CacheVector<ParticleSystem*> systems;  // every start and stop of the flames: kept off the heap
   effect->GetComponentsInChildren(systems);
   for (ParticleSystem* p : systems) {
     if (!p->isActiveAndEnabled()) continue;

@@ -25,6 +25,7 @@ class WeaponEffects : public Component {
   static Static<bool> a;                // some effect component of this level took the sound
   bool ch = false;                      // this one took it
 
+  void Awake() override;
   void OnEnable() override;
   void EnableFX(int fx);
   void DisableFX(int fx);

@@ -80,6 +80,7 @@ bool Log::SetLevel(std::string_view name) {
 }
 
 LogCapture::LogCapture() : engine_(Engine::TryGet()) {
+  lines_.reserve(4096);  // a long headless run logs a line per hit; growing it would show up as play's allocations
   if (engine_) engine_->logCaptures().push_back(this);
 }
 LogCapture::~LogCapture() {

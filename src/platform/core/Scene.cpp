@@ -60,14 +60,14 @@ Scene::Scene(Engine& engine) : engine_(engine) {
   entityBits_.reserve(8192);
   for (auto& l : lists_) l.reserve(2048);
   pendingStarts_.reserve(512);
+  clonePairs_.reserve(512);  // an enemy's tree is about 150 objects
+  cloneMap_.reserve(512);
   startsScratch_.reserve(512);
   invokes_.reserve(1024);
   routines_.reserve(1024);
   destroys_.reserve(512);
   dueDestroys_.reserve(512);
   trees_.reserve(256);
-  clonePairs_.reserve(64);
-  cloneMap_.reserve(64);
 }
 
 Scene::~Scene() {

@@ -141,6 +141,8 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o)
   massParts.reserve(16);
   collision.contacts.reserve(32);
   removedParts.reserve(16);
+  overlapScratch.reserve(256);  // a sphere cast into a swarm starts inside many of them
+  layerScratch.reserve(16);
   spareColliders.reserve(kSpareColliders);
   spareBodies.reserve(kSpareBodies);
   for (std::size_t i = 0; i < kSpareColliders; ++i) spareColliders.push_back(std::make_unique<ColliderSlot>());
