@@ -38,9 +38,8 @@ class Object {
   static void operator delete(void* block, std::size_t size) noexcept { BlockCache::Give(block, size); }
   // The cache's blocks are aligned as the heap's; a type that asks for more gets the heap's own.
   static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); }
-  static void operator delete(void* block, std::size_t size, std::align_val_t a) noexcept {
-    ::operator delete(block, size, a);
-  }
+  // The unsized global form: clang declares the sized one only with -fsized-deallocation.
+  static void operator delete(void* block, std::align_val_t a) noexcept { ::operator delete(block, a); }
 
   detail::LifeBlock* lifeBlock() const { return life_; }
   // True once Destroy() was asked for (the object still exists until the end of the frame).
