@@ -14,14 +14,10 @@ void HitFlash::Reflect(TypeBuilder<HitFlash>& t) {
 
 // An enemy's first wake happens during play, but its clone is built ahead of it: the lists take
 // their room with the component, so the wake finds them ready.
-HitFlash::HitFlash() {
-  found_.reserve(kRendererRoom);
-  tinted_.reserve(kRendererRoom);
-}
+HitFlash::HitFlash() { tinted_.reserve(kRendererRoom); }
 
 void HitFlash::Start() {
-  auto& found = found_;
-  found.clear();
+  CacheVector<Renderer*> found;
   entity().GetComponentsInChildren<Renderer>(found, true);
   tinted_.reserve(found.size());
   for (Renderer* r : found) {

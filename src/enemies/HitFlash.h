@@ -34,9 +34,8 @@ class HitFlash : public Component {
     Ref<Renderer> renderer;
     Color colour;  // the renderer's own colour, taken before the first frame
   };
-  static constexpr std::size_t kRendererRoom = 16;  // a body's renderers before the lists grow
-  CacheVector<Renderer*> found_;  // Start's own, kept so the search takes no block of its own
-  CacheVector<Tinted> tinted_;  // both lists are made with every clone of an enemy in play
+  static constexpr std::size_t kRendererRoom = 16;  // a body's renderers before the list grows
+  CacheVector<Tinted> tinted_;  // made with every clone of an enemy in play
   bool lit_ = false;
 };
 

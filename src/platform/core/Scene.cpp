@@ -259,11 +259,9 @@ Entity* Scene::CloneTree(const Entity& src, Transform* parent, std::vector<std::
     e->callbackBits_ |= type.callbacks;
     map.emplace_back(const_cast<Component*>(sc), c);
   }
-  // The copy was made last and its children come after it: its entry is the last one yet.
-  if (entities_.back().get() == e)
-    entityBits_.back() = e->typeBits_;
-  else
-    OnTypeBitsChanged(*e);
+  // The copy was made last and its children come after it: the search from the newest end finds
+  // it at once.
+  OnTypeBitsChanged(*e);
   for (Transform* ch : src.transform_->children_) CloneTree(ch->entity(), e->transform_, map);
   return e;
 }
@@ -508,7 +506,6 @@ void Scene::VisitComponents(const TypeInfo& type, bool includeInactive,
                             const std::function<bool(Component*)>& fn) const {
   const uint64_t bit = TypeBit(type);
   for (std::size_t i = 0; i < entities_.size(); ++i) {
-    if (!(entityBits_[i] & bit)) continue;
     if (Entity* e = SearchableAt(i, bit, includeInactive))
       for (auto& c : e->components_)
         if (c->GetType().IsA(type) && !fn(c.get())) return;
@@ -527,7 +524,6 @@ void Scene::VisitComponentsOfTypes(const TypeInfo* const* types, std::vector<Com
     bits |= typeBits[k];
   }
   for (std::size_t i = 0; i < entities_.size(); ++i) {
-    if (!(entityBits_[i] & bits)) continue;
     Entity* e = SearchableAt(i, bits, includeInactive);
     if (!e) continue;
     // Only the types whose bit this entity has can be among its components.

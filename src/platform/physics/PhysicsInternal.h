@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/BlockCache.h"
+#include "platform/core/CacheAllocator.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/physics/PhysicsWorld.h"  // also names the component classes
@@ -57,7 +59,12 @@ struct ShapeKey {
   bool operator==(const ShapeKey&) const = default;
 };
 
+// Colliders and bodies come and go in play (an enemy adds its body when it wakes): their records'
+// memory is kept by size in the block cache instead of going back to the heap.
 struct ColliderSlot {
+  static void* operator new(std::size_t size) { return BlockCache::Take(size); }
+  static void operator delete(void* block, std::size_t size) noexcept { BlockCache::Give(block, size); }
+
   Collider* collider = nullptr;
   uint64_t serial = 0;  // order of entering the world: the stable order of events and results
   BodySlot* body = nullptr;  // the body it moves with; null: static
@@ -79,13 +86,18 @@ struct ColliderSlot {
 };
 
 struct BodySlot {
+  static void* operator new(std::size_t size) { return BlockCache::Take(size); }
+  static void operator delete(void* block, std::size_t size) noexcept { BlockCache::Give(block, size); }
+
   Rigidbody* rb = nullptr;
   uint64_t serial = 0;
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
-  std::vector<ColliderSlot*> solids;    // compound child i is solids[i]
-  std::vector<ColliderSlot*> triggers;  // trigger colliders that move with the body
-  std::vector<WheelCollider*> wheels;   // in the order they joined
+  // The lists come and go with the bodies enemies add in play: their room circulates in the
+  // block cache, as the records' own memory does.
+  CacheVector<ColliderSlot*> solids;    // compound child i is solids[i]
+  CacheVector<ColliderSlot*> triggers;  // trigger colliders that move with the body
+  CacheVector<WheelCollider*> wheels;   // in the order they joined
   ObjectTag tag;
   bool inWorld = false;
   bool shapeDirty = true;  // colliders joined, left or changed: rebuild before the next use

@@ -43,44 +43,6 @@ void EraseSlot(std::vector<std::unique_ptr<Slot>>& list, Slot* s) {
   list.pop_back();
 }
 
-// A record given back is made fresh at once (what it owned goes now, as when it was deleted);
-// a body's lists keep their room, so the next body's colliders join without reaching the heap.
-void Refresh(ColliderSlot& s) { s = ColliderSlot{}; }
-void Refresh(BodySlot& b) {
-  std::vector<ColliderSlot*> solids = std::move(b.solids);
-  std::vector<ColliderSlot*> triggers = std::move(b.triggers);
-  std::vector<WheelCollider*> wheels = std::move(b.wheels);
-  b = BodySlot{};
-  solids.clear();
-  triggers.clear();
-  wheels.clear();
-  b.solids = std::move(solids);
-  b.triggers = std::move(triggers);
-  b.wheels = std::move(wheels);
-}
-
-// Colliders and bodies come and go in play (an enemy adds its body when it wakes), so their
-// records are taken from spares the world keeps, and given back to them, instead of the heap.
-template <class Slot>
-Slot* AddSlot(std::vector<std::unique_ptr<Slot>>& list, std::vector<std::unique_ptr<Slot>>& spares,
-              uint64_t& nextSerial) {
-  if (spares.empty()) return AddSlot(list, nextSerial);
-  Slot* s = spares.back().get();
-  s->serial = nextSerial++;
-  s->index = list.size();
-  list.push_back(std::move(spares.back()));
-  spares.pop_back();
-  return s;
-}
-
-template <class Slot>
-void EraseSlot(std::vector<std::unique_ptr<Slot>>& list, std::vector<std::unique_ptr<Slot>>& spares, Slot* s) {
-  std::unique_ptr<Slot> gone = std::move(list[s->index]);
-  EraseSlot(list, s);  // moves the last record into the hole left by `gone`; pops the empty end
-  Refresh(*gone);
-  if (spares.size() < spares.capacity()) spares.push_back(std::move(gone));
-}
-
 // Pose of a collider's own Bullet object: the entity's position and rotation, moved by the
 // shape's centre (scaled with the entity).
 btTransform ColliderWorldTransform(const ColliderSlot& s) {
@@ -143,15 +105,6 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o)
   removedParts.reserve(16);
   overlapScratch.reserve(256);  // a sphere cast into a swarm starts inside many of them
   layerScratch.reserve(16);
-  spareColliders.reserve(kSpareColliders);
-  spareBodies.reserve(kSpareBodies);
-  for (std::size_t i = 0; i < kSpareColliders; ++i) spareColliders.push_back(std::make_unique<ColliderSlot>());
-  for (std::size_t i = 0; i < kSpareBodies; ++i) {
-    auto b = std::make_unique<BodySlot>();
-    b->solids.reserve(kBodySolidsRoom);
-    b->triggers.reserve(kBodyTriggersRoom);
-    spareBodies.push_back(std::move(b));
-  }
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -220,8 +173,8 @@ void PhysicsWorld::OnSceneLoaded() {
   settingsFromScene_ = false;
   impl_->unloading = false;
   // Room in the world's lists for what the level adds in play, beside what it loaded with.
-  impl_->colliders.reserve(impl_->colliders.size() + Impl::kSpareColliders);
-  impl_->bodies.reserve(impl_->bodies.size() + Impl::kSpareBodies);
+  impl_->colliders.reserve(impl_->colliders.size() + Impl::kCollidersAddedRoom);
+  impl_->bodies.reserve(impl_->bodies.size() + Impl::kBodiesAddedRoom);
 }
 
 void PhysicsWorld::Impl::Readd(btCollisionObject* o, bool isBody) {
@@ -259,7 +212,7 @@ BodySlot* PhysicsWorld::Impl::FindBodyFor(const Component& c) const {
 
 void PhysicsWorld::AddCollider(Collider& c) {
   if (c.slot_) return;
-  ColliderSlot* s = AddSlot(impl_->colliders, impl_->spareColliders, impl_->nextSerial);
+  ColliderSlot* s = AddSlot(impl_->colliders, impl_->nextSerial);
   s->collider = &c;
   c.slot_ = s;
   s->key = ReadShapeKey(c);
@@ -272,7 +225,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
   impl_->EndContactsOf(s->serial);
   impl_->Detach(*s);
   c.slot_ = nullptr;
-  EraseSlot(impl_->colliders, impl_->spareColliders, s);
+  EraseSlot(impl_->colliders, s);
 }
 
 void PhysicsWorld::ForgetCollider(Collider& c) {
@@ -283,7 +236,7 @@ void PhysicsWorld::ForgetCollider(Collider& c) {
                                   [&](const Impl::Touch& t) { return t.a == s->serial || t.b == s->serial; }),
                    m.touching.end());
   if (BodySlot* b = s->body) {
-    auto drop = [&](std::vector<ColliderSlot*>& v) { v.erase(std::remove(v.begin(), v.end(), s), v.end()); };
+    auto drop = [&](CacheVector<ColliderSlot*>& v) { v.erase(std::remove(v.begin(), v.end(), s), v.end()); };
     drop(b->solids);
     drop(b->triggers);
     // The compound points at this shape: take the body out until it is rebuilt.
@@ -296,7 +249,7 @@ void PhysicsWorld::ForgetCollider(Collider& c) {
   }
   m.DestroyObject(*s);
   c.slot_ = nullptr;
-  EraseSlot(m.colliders, m.spareColliders, s);
+  EraseSlot(m.colliders, s);
 }
 
 void PhysicsWorld::ForgetBody(Rigidbody& rb) {
@@ -322,7 +275,7 @@ void PhysicsWorld::ForgetBody(Rigidbody& rb) {
   for (WheelCollider* w : b->wheels)
     if (w->slot_) w->slot_->body = nullptr;
   rb.slot_ = nullptr;
-  EraseSlot(m.bodies, m.spareBodies, b);
+  EraseSlot(m.bodies, b);
   // Colliders left without a body stay out of the world until something re-adds them.
 }
 
@@ -358,7 +311,7 @@ void PhysicsWorld::Impl::Attach(ColliderSlot& s, BodySlot* body) {
 
 void PhysicsWorld::Impl::Detach(ColliderSlot& s) {
   if (BodySlot* b = s.body) {
-    auto drop = [&](std::vector<ColliderSlot*>& v) {
+    auto drop = [&](CacheVector<ColliderSlot*>& v) {
       auto it = std::find(v.begin(), v.end(), &s);
       if (it == v.end()) return false;
       v.erase(it);
@@ -411,7 +364,7 @@ void PhysicsWorld::Impl::DestroyObject(ColliderSlot& s) {
 
 void PhysicsWorld::AddBody(Rigidbody& rb) {
   if (rb.slot_) return;
-  BodySlot* b = AddSlot(impl_->bodies, impl_->spareBodies, impl_->nextSerial);
+  BodySlot* b = AddSlot(impl_->bodies, impl_->nextSerial);
   b->rb = &rb;
   btRigidBody::btRigidBodyConstructionInfo info(rb.mass, nullptr, &impl_->emptyShape);
   b->body = std::make_unique<btRigidBody>(info);
@@ -461,7 +414,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
       if (ws->body) ws->body->wheels.push_back(w);
     }
   b->wheels.clear();
-  EraseSlot(impl_->bodies, impl_->spareBodies, b);
+  EraseSlot(impl_->bodies, b);
   impl_->Flush();
 }
 

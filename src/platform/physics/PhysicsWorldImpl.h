@@ -91,13 +91,9 @@ struct PhysicsWorld::Impl {
 
   std::vector<std::unique_ptr<physics_detail::ColliderSlot>> colliders;
   std::vector<std::unique_ptr<physics_detail::BodySlot>> bodies;
-  // Records made ahead and given back, handed out before new ones (an enemy's wake adds some).
-  static constexpr std::size_t kSpareColliders = 128;
-  static constexpr std::size_t kSpareBodies = 64;
-  static constexpr std::size_t kBodySolidsRoom = 4;
-  static constexpr std::size_t kBodyTriggersRoom = 2;
-  std::vector<std::unique_ptr<physics_detail::ColliderSlot>> spareColliders;
-  std::vector<std::unique_ptr<physics_detail::BodySlot>> spareBodies;
+  // Room in the lists above for what a level adds in play (an enemy's wake adds a body).
+  static constexpr std::size_t kCollidersAddedRoom = 128;
+  static constexpr std::size_t kBodiesAddedRoom = 64;
   std::vector<std::unique_ptr<physics_detail::WheelSlot>> wheels;
   std::vector<std::unique_ptr<physics_detail::JointSlot>> joints;
   uint64_t nextSerial = 1;

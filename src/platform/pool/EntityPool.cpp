@@ -52,13 +52,6 @@ void EntityPool::ReserveClones(const Entity& templ, int count) {
   pending_.reserve(records);
   due_.reserve(records);
   byEntity_.reserve(records);
-  // The lookup's nodes too: made now under stand-in keys and kept, so a clone handed out in
-  // play joins the lookup without a node from the heap.
-  spareNodes_.reserve(records);
-  for (std::size_t i = byEntity_.size() + spareNodes_.size(); i < records; ++i) {
-    const auto standIn = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(i + 1));
-    spareNodes_.push_back(byEntity_.extract(byEntity_.emplace(standIn, 0).first));
-  }
 }
 
 int EntityPool::readyCount(const Entity& templ) const {
@@ -151,7 +144,7 @@ Entity* EntityPool::SpawnClone(const Entity& templ, Vec3 position, Quat rotation
   r.pool = pi;
   r.parked = false;
   r.despawnAt = -1;
-  Index(r.key, ri);
+  byEntity_[r.key] = ri;
   if (!e->activeSelf()) e->SetActive(true);  // a template kept inactive still spawns active
   return e;
 }
@@ -189,27 +182,9 @@ void EntityPool::Park(uint32_t ri) {
   e->SetActive(false);
 }
 
-void EntityPool::Index(const void* key, uint32_t ri) {
-  if (auto it = byEntity_.find(key); it != byEntity_.end()) {
-    it->second = ri;
-    return;
-  }
-  if (spareNodes_.empty()) {
-    byEntity_.emplace(key, ri);
-    return;
-  }
-  auto node = std::move(spareNodes_.back());
-  spareNodes_.pop_back();
-  node.key() = key;
-  node.mapped() = ri;
-  byEntity_.insert(std::move(node));
-}
-
 void EntityPool::Forget(uint32_t ri) {
   Record& r = records_[ri];
-  if (auto node = byEntity_.extract(r.key)) {
-    if (spareNodes_.size() < spareNodes_.capacity()) spareNodes_.push_back(std::move(node));
-  }
+  byEntity_.erase(r.key);
   r = Record{};
   freeRecords_.push_back(ri);
 }

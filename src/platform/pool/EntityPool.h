@@ -11,9 +11,11 @@
 // A parked clone keeps its place in the hierarchy; it simply lies inactive. Clones die with the
 // scene like any entity; the pool forgets the dead ones (and those of a template that is gone).
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/CacheAllocator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Object.h"
@@ -62,15 +64,17 @@ class EntityPool final : public EngineSystem {
   Entity* TakeReady(uint32_t pool, Vec3 position, Quat rotation, Transform* parent);
   const Pool* FindPool(const Entity& templ) const;
   void Park(uint32_t record);
-  void Index(const void* key, uint32_t record);  // the lookup learns the record, from a spare node
   void Forget(uint32_t record);
   void Sweep();  // drop records of dead entities, keep parked lists consistent
 
   std::vector<Pool> pools_;
   std::vector<Record> records_;
   std::vector<uint32_t> freeRecords_;
-  std::unordered_map<const void*, uint32_t> byEntity_;  // life block -> record (lookup only)
-  std::vector<std::unordered_map<const void*, uint32_t>::node_type> spareNodes_;
+  // Life block -> record (lookup only). Its nodes come and go as clones are handed out and
+  // forgotten in play, so they circulate in the block cache.
+  std::unordered_map<const void*, uint32_t, std::hash<const void*>, std::equal_to<const void*>,
+                     CacheAllocator<std::pair<const void* const, uint32_t>>>
+      byEntity_;
   std::vector<uint32_t> pending_;                       // records with a delayed despawn
   std::vector<uint32_t> due_;
   uint32_t framesSinceSweep_ = 0;
