@@ -62,10 +62,12 @@ BENCHMARK(BM_SessionFrame)->Unit(benchmark::kMicrosecond);
 // Counts the heap allocations of `frames` frames one by one and reports them; the first second
 // is shown apart: that is where the scene warms up (first shots, first effects out of their pools).
 void CountAllocations(benchmark::State& state, testing::World& w, int frames) {
+  const char* traceMode = std::getenv("GW_BENCH_TRACE");
+  // GW_BENCH_TRACE=2 prints a backtrace of each allocation after the first second.
+  const bool traceStacks = traceMode && std::string_view(traceMode) == "2";
   std::vector<long> perFrame(static_cast<std::size_t>(frames));
   for (int f = 0; f < frames; ++f) {
-    // GW_BENCH_TRACE=2 prints a backtrace of each allocation after the first second.
-    const bool trace = f >= 60 && std::getenv("GW_BENCH_TRACE") && std::string_view(std::getenv("GW_BENCH_TRACE")) == "2";
+    const bool trace = f >= 60 && traceStacks;
     if (trace) std::fprintf(stderr, "==== frame %d\n", f);
     bench::TraceAllocations(trace);
     long before = bench::AllocationCount();
@@ -82,7 +84,7 @@ void CountAllocations(benchmark::State& state, testing::World& w, int frames) {
     }
     after += n;
     // GW_BENCH_TRACE=1 names the frames that allocate, to hunt them down.
-    if (n && std::getenv("GW_BENCH_TRACE")) std::fprintf(stderr, "frame %d: %ld\n", f, n);
+    if (n && traceMode) std::fprintf(stderr, "frame %d: %ld\n", f, n);
     worst = std::max(worst, n);
     allocating += n > 0;
   }
@@ -363,7 +365,7 @@ void BM_ArenaFrameVsFloor(benchmark::State& state) {
   RegisterPlatformTypes();
   RegisterGameTypes();
   double frame = 0, bullet = 0, casts = 0, crowd = 0;
-  int frames = 0, steps = 0, alive = 0, bodies = 0, agents = 0, entities = 0;
+  int frames = 0, steps = 0, alive = 0, bodies = 0, entities = 0;
   std::size_t wheelCount = 0;
   for (auto _ : state) {
     testing::World w;
@@ -405,7 +407,6 @@ void BM_ArenaFrameVsFloor(benchmark::State& state) {
     }
     bodies = snapshot.count();
     entities = static_cast<int>(w.scene().entities().size());
-    agents = copy.count() ? copy.count() : copy.raw().getAgentCount();
     state.SetIterationTime(frame);
   }
   const double perFrame = 1e6 / frames;
@@ -421,7 +422,6 @@ void BM_ArenaFrameVsFloor(benchmark::State& state) {
   state.counters["crowd_update_us"] = crowd * perFrame;
   state.counters["floor_us"] = floor * perFrame;
   state.counters["frame_over_floor"] = frame / floor;
-  (void)agents;
 }
 BENCHMARK(BM_ArenaFrameVsFloor)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

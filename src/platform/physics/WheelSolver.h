@@ -103,8 +103,6 @@ class WheelSolver {
   };
 
   // A tyre's row for the passes of a sub-step (the sub-step's other figures live in the lanes),
-  // sixteen vectors so that a row is found with one shift.
-  // A tyre's row for the passes of a sub-step (the sub-step's other figures live in the lanes),
   // a power of two in size so that a row is found with one shift.
   struct alignas(256) TyreRow {
     // Along fwd and side, in the scaled velocity space of the chassis (Chassis::linearRoot,
